@@ -1,0 +1,64 @@
+#include "app/loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "app/presentation.h"
+#include "platform/core/core.h"
+
+namespace ts {
+
+static void printBench(Engine& engine) {
+  const FrameProfile& p = engine.profile();
+  if (p.frames == 0) return;
+  const double perFrame = 1e6 / static_cast<double>(p.frames);
+  double total = 0;
+  for (double s : p.seconds) total += s;
+  const double physics = p.seconds[FrameProfile::Physics] * perFrame;
+  const double logic = (p.seconds[FrameProfile::Starts] + p.seconds[FrameProfile::Frame] +
+                        p.seconds[FrameProfile::Routines] + p.seconds[FrameProfile::Late]) * perFrame;
+  const double frame = total * perFrame;
+  const double other = frame - physics - logic;
+  std::printf("bench: %lld frames\n", static_cast<long long>(p.frames));
+  for (int i = 0; i < FrameProfile::kCount; ++i)
+    std::printf("bench: %-10s %10.2f us/frame\n", FrameProfile::name(i), p.seconds[i] * perFrame);
+  std::printf("FIGURE bench_frame_us %.2f\n", frame);
+  std::printf("FIGURE bench_physics_us %.2f\n", physics);
+  std::printf("FIGURE bench_logic_us %.2f\n", logic);
+  std::printf("FIGURE bench_other_us %.2f\n", other);
+  if (physics > 0) {
+    std::printf("FIGURE bench_frame_over_physics %.3f\n", frame / physics);
+    std::printf("FIGURE bench_logic_over_physics %.3f\n", logic / physics);
+    std::printf("FIGURE bench_other_over_physics %.3f\n", other / physics);
+  }
+}
+
+int runLoop(Engine& engine, const LaunchOptions& o) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  int64_t frames = 0;
+  engine.profile().enabled = o.bench;
+  for (;;) {
+    float dt = o.dt;
+    if (!o.headless) {
+      // Windowed runs follow the wall clock; a long stall counts as at most a tenth of a second.
+      auto now = Clock::now();
+      dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+      last = now;
+    }
+    engine.frame(dt);
+    ++frames;
+    if (engine.application().quitRequested()) break;
+    if (o.frames && frames >= *o.frames) break;
+    if (o.seconds && engine.time().unscaledTime() + 1e-6 >= *o.seconds) break;
+    if (!presentationKeepRunning(engine)) break;
+  }
+  if (o.bench) printBench(engine);
+  int code = engine.application().exitCode();
+  if (!o.screenshot.empty() && !writeScreenshot(engine, o.screenshot) && code == 0) code = 1;
+  if (engine.scenes().failedLoads() > 0 && code == 0) code = 1;
+  return code;
+}
+
+}  // namespace ts

@@ -1,0 +1,11 @@
+# Every library comes from Debian packages (tools/install-deps installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(glm CONFIG REQUIRED)
+if(TS_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+if(TS_BENCH)
+  find_package(benchmark CONFIG)
+endif()

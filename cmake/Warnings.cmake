@@ -1,0 +1,26 @@
+# Our own code builds with warnings on and treated as errors; libraries' headers are
+# included as system headers so their warnings stay out.
+function(ts_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wno-missing-field-initializers)
+endfunction()
+
+# A library of the engine or the game: sources, public include root = project root.
+function(ts_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  ts_warnings(${name})
+endfunction()
+
+# A GoogleTest executable registered with CTest, one test per case.
+function(ts_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ts_testlib GTest::gtest_main GTest::gmock)
+  ts_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TITANSHIFT_DATA=${CMAKE_SOURCE_DIR}/data;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;XDG_RUNTIME_DIR=/tmp")
+endfunction()

@@ -1,0 +1,128 @@
+#pragma once
+// Components: the behaviour attached to objects. The engine calls their steps; game
+// code overrides the ones it needs.
+//
+// Lifecycle, in order (see docs/ARCHITECTURE.md for the whole frame):
+//   onCreate    once, when the object is first on in the hierarchy (or at creation when it
+//               already is). Runs even while the component's own enabled flag is off.
+//   onEnable    each time the component becomes enabled and its object on in the hierarchy.
+//   onStart     once, at the start of the first frame after the first onEnable.
+//   onPhysicsStep, onFrame, onLateFrame   while enabled and on.
+//   onDisable   each time it stops being enabled-and-on (also before destruction).
+//   onDestroy   once, at destruction, only for components that got onCreate.
+// When a batch of objects comes on together (a scene load, an instantiation, setActive on
+// a parent), every component of the batch gets onCreate before any gets onEnable, walking
+// the hierarchy parent first, components in their order on the object.
+//
+// A component that does not override onFrame, onLateFrame or onPhysicsStep costs nothing
+// in that phase after its first frame: the base step takes it off the phase's list.
+// Overrides must not call the base version of those three steps.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/core/routine.h"
+#include "platform/core/value.h"
+
+namespace ts {
+
+class Engine;
+class GameObject;
+struct TypeInfo;
+// Declared here so every component may receive contacts; defined by platform/physics.
+class Collider;
+struct Collision;
+
+class Component {
+ public:
+  Component();
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *object_; }
+  Engine& engine() const;
+  HandleId handleId() const { return handle_; }
+  const TypeInfo& typeInfo() const { return *type_; }
+  // Registered type name ("Kiv_GameController").
+  const std::string& typeName() const;
+
+  bool enabled() const { return enabled_; }
+  // Runs onEnable/onDisable when that changes whether the component is enabled-and-on.
+  void setEnabled(bool on);
+  // Enabled, object on in the hierarchy, and not destroyed.
+  bool isActiveAndEnabled() const;
+  // destroy() was called on it or its object; handles to it already read as gone.
+  bool isDestroyed() const { return destroyed_; }
+
+  // ---- Steps. Public so that the engine's phase lists can reach overrides. ----
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onStart() {}
+  virtual void onPhysicsStep();
+  virtual void onFrame();
+  virtual void onLateFrame();
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  // Contacts (platform/physics). `other` is the other shape.
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  virtual void onTriggerStay(Collider& /*other*/) {}
+  virtual void onTriggerExit(Collider& /*other*/) {}
+  virtual void onCollisionEnter(const Collision& /*collision*/) {}
+  virtual void onCollisionExit(const Collision& /*collision*/) {}
+  // Renderers of the object became visible / invisible to some camera (platform/render).
+  virtual void onBecameVisible() {}
+  virtual void onBecameInvisible() {}
+  // Root motion of the object's animation controller this frame (platform/anim).
+  // Return true when handled; otherwise the engine moves the object itself.
+  virtual bool onRootMotion(Vec3 /*deltaPosition*/, Quat /*deltaRotation*/) { return false; }
+
+  // ---- Delayed routines (coroutines). They stop when the object goes off or is
+  // destroyed, or through stopAllRoutines; disabling the component alone does not. ----
+  // Starts a routine; it runs at once up to its first wait. Refused (error line) while
+  // the object is off.
+  RoutineHandle startRoutine(Routine routine);
+  void stopRoutine(RoutineHandle handle);
+  void stopAllRoutines();
+
+  // ---- Named calls: run an operation of this component by name. They count game
+  // time, survive the object going off and end with the component's destruction. ----
+  void invoke(std::string_view op, float delaySeconds);
+  void invokeRepeating(std::string_view op, float delaySeconds, float intervalSeconds);
+  // Cancels every pending call of that name (or all of this component's).
+  void cancelInvoke(std::string_view op);
+  void cancelInvoke();
+  bool isInvoking(std::string_view op) const;
+  bool isInvoking() const;
+
+  // Calls one of this component's operations by name now. False (and an error line) when
+  // the type has no such operation or the value does not fit its parameter.
+  bool callOperation(std::string_view op, const Value& arg = {});
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class Engine;
+  friend class SceneBuilder;
+
+  GameObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  HandleId handle_{};
+  bool enabled_ = true;
+  bool created_ = false;     // onCreate ran
+  bool started_ = false;     // onStart ran
+  bool startQueued_ = false;
+  bool liveEnabled_ = false; // onEnable ran without a matching onDisable
+  bool destroyed_ = false;   // destroy called on it or its object
+  // Phase lists this component still sits on (cleared by the base steps).
+  bool wantsPhysics_ = true;
+  bool wantsFrame_ = true;
+  bool wantsLate_ = true;
+  // Slots in the engine's physics, frame and late-frame lists; -1 when not listed.
+  int slot_[3] = {-1, -1, -1};
+};
+
+}  // namespace ts

@@ -1,0 +1,231 @@
+#include "platform/core/engine.h"
+
+#include <cassert>
+
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+
+namespace ts {
+
+namespace {
+Engine* g_current = nullptr;
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+const char* FrameProfile::name(int phase) {
+  static const char* kNames[] = {"events", "scenes", "starts", "physics", "frame", "routines", "animation", "late", "render", "destroy"};
+  return phase >= 0 && phase < kCount ? kNames[phase] : "?";
+}
+
+Engine& Engine::current() {
+  assert(g_current && "no engine alive");
+  return *g_current;
+}
+Engine* Engine::currentOrNull() { return g_current; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  previous_ = g_current;
+  g_current = this;
+  if (config_.dataRoot.empty()) config_.dataRoot = defaultDataRoot();
+  dataDir_ = config_.dataDir.empty() ? defaultDataDir() : config_.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  if (ec) Log::error("data directory \"", dataDir_.string(), "\" cannot be made: ", ec.message());
+  project_.load(config_.dataRoot / "project.json");
+  time_.setFixedDeltaTime(project_.fixedStep());
+  time_.setMaxStepsPerFrame(project_.maxStepsPerFrame());
+  random_.setSeed(config_.seed);
+  if (!config_.language.empty()) application_.setLanguageOverride(config_.language);
+  application_.setUrlLaunching(!config_.headless);
+  resources_ = std::make_unique<Resources>(config_.dataRoot);
+  settings_ = std::make_unique<Settings>(dataDir_ / "settings.json");
+  scheduler_ = std::make_unique<Scheduler>(*this);
+  world_ = std::make_unique<World>(*this);
+  scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+  Engine* saved = g_current;
+  g_current = this;
+  // Objects go first (their destruction steps may still talk to systems), then systems.
+  world_.reset();
+  systems_.clear();
+  scenes_.reset();
+  scheduler_.reset();
+  settings_->save();
+  g_current = saved == this ? previous_ : saved;
+}
+
+// ---- Phase lists ----
+// Lists hold raw pointers; a component leaving a list nulls its slot and the list is
+// compacted after its walk, so removal during a walk is safe and order is kept.
+
+static constexpr int kPhysicsList = 0, kFrameList = 1, kLateList = 2;
+
+void Engine::componentCameOn(Component& c) {
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+  }
+  auto add = [&](std::vector<Component*>& list, int which, bool wants) {
+    if (!wants || c.slot_[which] >= 0) return;
+    c.slot_[which] = static_cast<int>(list.size());
+    list.push_back(&c);
+  };
+  add(physicsList_, kPhysicsList, c.wantsPhysics_);
+  add(frameList_, kFrameList, c.wantsFrame_);
+  add(lateList_, kLateList, c.wantsLate_);
+}
+
+void Engine::componentWentOff(Component& c) {
+  std::vector<Component*>* lists[3] = {&physicsList_, &frameList_, &lateList_};
+  for (int i = 0; i < 3; ++i) {
+    if (c.slot_[i] < 0) continue;
+    (*lists[i])[static_cast<size_t>(c.slot_[i])] = nullptr;
+    c.slot_[i] = -1;
+    listsDirty_ = true;
+  }
+  if (c.startQueued_) {
+    for (auto& q : startQueue_)
+      if (q == &c) q = nullptr;
+    c.startQueued_ = false;
+  }
+}
+
+void Engine::compact(std::vector<Component*>& list) {
+  const int which = &list == &physicsList_ ? kPhysicsList : &list == &frameList_ ? kFrameList : kLateList;
+  size_t out = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c) continue;
+    c->slot_[which] = static_cast<int>(out);
+    list[out++] = c;
+  }
+  list.resize(out);
+}
+
+template <class Fn>
+void Engine::walk(std::vector<Component*>& list, Fn&& fn) {
+  const int which = &list == &physicsList_ ? kPhysicsList : &list == &frameList_ ? kFrameList : kLateList;
+  // Components that come on during the walk were appended: they wait for the next frame.
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c) continue;
+    if (!fn(c)) {
+      // The base step ran: this component does not use the phase.
+      if (list[i] == c) {
+        list[i] = nullptr;
+        c->slot_[which] = -1;
+        listsDirty_ = true;
+      }
+    }
+  }
+  if (listsDirty_) {
+    compact(physicsList_);
+    compact(frameList_);
+    compact(lateList_);
+    listsDirty_ = false;
+  }
+}
+
+void Engine::runStarts() {
+  // Starts may enable more components; they start in this same phase.
+  for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (Component* c : queue) {
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->onStart();
+    }
+  }
+}
+
+// ---- The frame ----
+
+void Engine::frame(float unscaledDt) {
+  Engine* saved = g_current;
+  g_current = this;
+  const bool prof = profile_.enabled;
+  Clock::time_point mark = prof ? Clock::now() : Clock::time_point{};
+  auto lap = [&](int phase) {
+    if (!prof) return;
+    auto now = Clock::now();
+    profile_.seconds[phase] += std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
+
+  // 0. Clocks.
+  time_.beginFrame(unscaledDt);
+
+  // 1. Platform events: devices, the input script, native messages.
+  for (auto& s : systems_) s->onFrameBegin(*this);
+  lap(FrameProfile::Events);
+
+  // 2. Scene loads that came due.
+  scenes_->processPending();
+  lap(FrameProfile::Scenes);
+
+  // 3. Start steps of components enabled since the last frame.
+  runStarts();
+  lap(FrameProfile::Starts);
+
+  // 4. Physics steps: fixed steps of game time, none while the time scale is 0.
+  while (time_.nextPhysicsStep()) {
+    time_.setInPhysics(true);
+    walk(physicsList_, [](Component* c) {
+      c->onPhysicsStep();
+      return c->wantsPhysics_;
+    });
+    for (auto& s : systems_) s->onPhysicsStep(*this, time_.fixedDeltaTime());
+    time_.setInPhysics(false);
+  }
+  lap(FrameProfile::Physics);
+
+  // 5. Frame steps.
+  walk(frameList_, [](Component* c) {
+    c->onFrame();
+    return c->wantsFrame_;
+  });
+  lap(FrameProfile::Frame);
+
+  // 6. Delayed routines and named calls that came due.
+  scheduler_->runDue();
+  lap(FrameProfile::Routines);
+
+  // 7. Animation: clips, root motion, state hooks.
+  for (auto& s : systems_) s->onAnimate(*this, time_.deltaTime());
+  lap(FrameProfile::Animation);
+
+  // 8. Late frame steps (cameras follow what moved this frame).
+  walk(lateList_, [](Component* c) {
+    c->onLateFrame();
+    return c->wantsLate_;
+  });
+  lap(FrameProfile::Late);
+
+  // 9. Rendering.
+  for (auto& s : systems_) s->onRender(*this);
+  lap(FrameProfile::Render);
+
+  // 10. End-of-frame destruction: last, so nothing is freed while a step may still use it.
+  world_->flushDestroyed();
+  for (auto& s : systems_) s->onFrameEnd(*this);
+  lap(FrameProfile::Destroy);
+  if (prof) ++profile_.frames;
+  g_current = saved ? saved : this;
+}
+
+void Engine::runFrames(int count, float unscaledDt) {
+  for (int i = 0; i < count; ++i) frame(unscaledDt);
+}
+
+void Engine::runSeconds(float seconds, float unscaledDt) {
+  const double end = time_.unscaledTime() + seconds - 1e-6;
+  while (time_.unscaledTime() < end) frame(unscaledDt);
+}
+
+}  // namespace ts

@@ -1,0 +1,153 @@
+#pragma once
+// The engine: owns the world, time, scenes, scheduler and services, and runs frames.
+//
+// One frame (Engine::frame), in order:
+//   0. clocks           frame time, unscaled and smoothed frame time, frame count
+//   1. platform events  systems' onFrameBegin: devices, input script, native messages
+//   2. scene loads      loads that came due (immediate and background)
+//   3. start steps      components enabled since the last frame, in enable order
+//   4. physics steps    as many fixed steps as game time requires (none at time scale 0);
+//                       each: components' onPhysicsStep, then systems' onPhysicsStep
+//                       (simulation, trigger and collision steps)
+//   5. frame steps      onFrame
+//   6. routines         delayed routines and named calls that came due
+//   7. animation        systems' onAnimate (clips, root motion, state hooks)
+//   8. late frame steps onLateFrame
+//   9. render           systems' onRender
+//  10. destruction      objects and components destroyed this frame or now due
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/application.h"
+#include "platform/core/project.h"
+#include "platform/core/random.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/settings.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+
+namespace ts {
+
+class Engine;
+
+// A service that takes part in the frame at fixed phases (physics world, renderer, input,
+// audio...). Systems run in the order they were added.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void onFrameBegin(Engine&) {}
+  virtual void onPhysicsStep(Engine&, float /*fixedDt*/) {}
+  virtual void onAnimate(Engine&, float /*dt*/) {}
+  virtual void onRender(Engine&) {}
+  // After end-of-frame destruction.
+  virtual void onFrameEnd(Engine&) {}
+  // Before the objects of the old scene are destroyed by a scene load.
+  virtual void onSceneUnload(Engine&) {}
+};
+
+struct EngineConfig {
+  std::filesystem::path dataRoot;  // the game's data folder; empty: defaultDataRoot()
+  std::filesystem::path dataDir;   // persistent data; empty: defaultDataDir()
+  uint64_t seed = 1;
+  std::string language;            // system language override; empty: from the locale
+  bool headless = true;
+  // Launch presets from the command line that game code reads ("level", "hero",
+  // "channel", "adSdk", ...).
+  Json launch = Json::object();
+};
+
+// Wall-clock cost of the frame's phases, summed since the last reset (for --bench).
+struct FrameProfile {
+  enum Phase { Events, Scenes, Starts, Physics, Frame, Routines, Animation, Late, Render, Destroy, kCount };
+  bool enabled = false;
+  double seconds[kCount] = {};
+  int64_t frames = 0;
+  void reset() { *this = FrameProfile{enabled}; }
+  static const char* name(int phase);
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of this process (the most recently made one still alive).
+  static Engine& current();
+  static Engine* currentOrNull();
+
+  // Runs one frame of `unscaledDt` real seconds.
+  void frame(float unscaledDt);
+  void runFrames(int count, float unscaledDt = 1.0f / 60.0f);
+  // Runs frames of `unscaledDt` until `seconds` of real (unscaled) time have passed.
+  void runSeconds(float seconds, float unscaledDt = 1.0f / 60.0f);
+
+  const EngineConfig& config() const { return config_; }
+  World& world() { return *world_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  SceneManager& scenes() { return *scenes_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  Random& random() { return random_; }
+  Settings& settings() { return *settings_; }
+  Resources& resources() { return *resources_; }
+  Application& application() { return application_; }
+  const Project& project() const { return project_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  FrameProfile& profile() { return profile_; }
+
+  template <class T>
+  T& addSystem(std::unique_ptr<T> system) {
+    T& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+  template <class T>
+  T* system() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return systems_; }
+
+  // ---- Component phase lists (used by Component and World) ----
+  void componentCameOn(Component& c);
+  void componentWentOff(Component& c);
+
+ private:
+  friend class SceneManager;
+  void runStarts();
+  template <class Fn>
+  void walk(std::vector<Component*>& list, Fn&& fn);
+  void compact(std::vector<Component*>& list);
+
+  EngineConfig config_;
+  std::filesystem::path dataDir_;
+  Project project_;
+  Time time_;
+  Random random_;
+  Application application_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  FrameProfile profile_;
+  Engine* previous_ = nullptr;
+
+  std::vector<Component*> startQueue_;
+  std::vector<Component*> physicsList_;
+  std::vector<Component*> frameList_;
+  std::vector<Component*> lateList_;
+  bool listsDirty_ = false;
+};
+
+}  // namespace ts

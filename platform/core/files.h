@@ -1,0 +1,28 @@
+#pragma once
+// Whole-file access and the persistent data directory.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+namespace fs = std::filesystem;
+
+// Reads the whole file; nullopt when it cannot be read.
+std::optional<std::string> readFile(const fs::path& path);
+// Writes the whole file atomically: a temporary file in the same directory, flushed to
+// disk, then renamed over the target. On failure the old file is untouched and `error`
+// (when given) says why.
+bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
+// Deletes the file; true when it is gone afterwards.
+bool deleteFile(const fs::path& path);
+
+// $XDG_DATA_HOME/titanshift, else ~/.local/share/titanshift.
+fs::path defaultDataDir();
+// The data folder shipped with the game: $TITANSHIFT_DATA, else "data" next to the
+// program, else the source tree's data folder.
+fs::path defaultDataRoot();
+
+}  // namespace ts

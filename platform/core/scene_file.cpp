@@ -1,0 +1,387 @@
+#include "platform/core/scene_file.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/reflect.h"
+#include "platform/core/resources.h"
+
+namespace ts {
+
+// Builds one document. Each document (the scene, or a template placed in it) has its own
+// path namespace: references name objects of the same document from its roots down.
+class SceneBuilder::Context final : public LoadContext {
+ public:
+  Context(Engine& engine, std::string file, std::vector<std::string>& errors)
+      : engine_(engine), file_(std::move(file)), errors_(errors) {}
+
+  void error(std::string_view message) override { errors_.push_back(where() + std::string(message)); }
+  void pushField(std::string_view name) override {
+    fields_.push_back(fields_.empty() ? std::string(name) : fields_.back() + "." + std::string(name));
+  }
+  void pushIndex(size_t index) override {
+    fields_.push_back((fields_.empty() ? std::string() : fields_.back()) + "[" + std::to_string(index) + "]");
+  }
+  void popField() override {
+    if (!fields_.empty()) fields_.pop_back();
+  }
+  void deferObjectRef(std::string path, std::function<void(GameObject*)> apply) override {
+    fixups_.push_back({std::move(path), std::move(apply), where()});
+  }
+  GameObject* objectByHandle(HandleId id) override { return static_cast<GameObject*>(HandleTable::get(id)); }
+  Resources& resources() override { return engine_.resources(); }
+
+  std::string where() const {
+    std::string w = "scene \"" + file_ + "\"";
+    if (!objectPath_.empty()) w += ": object \"" + objectPath_ + "\"";
+    if (!component_.empty()) w += ", component \"" + component_ + "\"";
+    if (!fields_.empty()) w += ", field \"" + fields_.back() + "\"";
+    return w + ": ";
+  }
+
+  GameObject* resolve(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+      if (r->name() != first) continue;
+      if (slash == std::string_view::npos) return r;
+      if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+  }
+
+  void runFixups() {
+    for (auto& f : fixups_) {
+      GameObject* o = resolve(f.path);
+      if (!o) {
+        errors_.push_back(f.where + "no object at path \"" + f.path + "\" in this document");
+        continue;
+      }
+      f.apply(o);
+    }
+    fixups_.clear();
+  }
+
+  GameObject* buildObject(const Json& j, GameObject* parent, const std::string& parentPath, BuiltObjects& out);
+  void buildComponent(const Json& j, GameObject* o);
+
+  Engine& engine_;
+  std::string file_;
+  std::vector<std::string>& errors_;
+  std::string objectPath_;
+  std::string component_;
+  std::vector<std::string> fields_;
+  struct Fixup {
+    std::string path;
+    std::function<void(GameObject*)> apply;
+    std::string where;
+  };
+  std::vector<Fixup> fixups_;
+  std::vector<GameObject*> roots_;
+  int depth_ = 0;
+};
+
+std::optional<Json> SceneBuilder::parse(const std::string& text, const std::string& file) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // nlohmann reports a byte offset; turn it into a line and column for designers.
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+    Log::error("scene \"", file, "\": line ", line, ", column ", col > 1 ? col - 1 : 1, ": not valid JSON (", what, ")");
+    return std::nullopt;
+  }
+}
+
+static bool checkKeys(SceneBuilder::Context& ctx, const Json& j, std::initializer_list<const char*> allowed,
+                      const char* what) {
+  bool ok = true;
+  for (const auto& [k, v] : j.items()) {
+    bool known = false;
+    for (const char* a : allowed)
+      if (k == a) known = true;
+    if (!known) {
+      std::string list;
+      for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;
+      ctx.error(std::string("unknown ") + what + " member \"" + k + "\" (known: " + list + ")");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void SceneBuilder::Context::buildComponent(const Json& j, GameObject* o) {
+  if (!j.is_object()) {
+    error("a component must be an object {\"type\": ..., \"fields\": {...}}");
+    return;
+  }
+  checkKeys(*this, j, {"type", "enabled", "fields"}, "component");
+  auto t = j.find("type");
+  if (t == j.end() || !t->is_string()) {
+    error("a component needs a \"type\" text");
+    return;
+  }
+  component_ = t->get<std::string>();
+  const TypeInfo* info = TypeRegistry::get().find(component_);
+  if (!info || !info->create) {
+    std::string name = component_;
+    component_.clear();
+    error("unknown component type \"" + name + "\"");
+    return;
+  }
+  auto c = info->create();
+  Component* raw = c.get();
+  if (auto e = j.find("enabled"); e != j.end()) {
+    if (e->is_boolean()) raw->enabled_ = e->get<bool>();
+    else error("\"enabled\" must be true or false");
+  }
+  o->attachComponent(std::move(c), info);  // detached: no steps run yet
+  if (auto f = j.find("fields"); f != j.end()) {
+    if (!f->is_object()) {
+      error("\"fields\" must be an object of field values");
+    } else {
+      for (const auto& [key, value] : f->items()) {
+        const FieldInfo* fi = info->field(key);
+        pushField(key);
+        if (!fi) error("unknown field");
+        else fi->read(static_cast<void*>(raw), value, *this);
+        popField();
+      }
+    }
+  }
+  component_.clear();
+}
+
+GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent, const std::string& parentPath,
+                                               BuiltObjects& out) {
+  if (!j.is_object()) {
+    error("an object must be a JSON object");
+    return nullptr;
+  }
+  if (++depth_ > 128) {
+    error("objects nested deeper than 128 levels");
+    --depth_;
+    return nullptr;
+  }
+  std::string name = "Object";
+  if (auto n = j.find("name"); n != j.end()) {
+    if (n->is_string()) name = n->get<std::string>();
+    else error("\"name\" must be a text");
+  }
+  objectPath_ = parentPath.empty() ? name : parentPath + "/" + name;
+  const std::string myPath = objectPath_;
+  if (name.find('/') != std::string::npos) error("object names cannot contain '/'");
+
+  GameObject* o = nullptr;
+  if (auto tpl = j.find("template"); tpl != j.end()) {
+    checkKeys(*this, j, {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "children"},
+              "template instance");
+    if (!tpl->is_string()) {
+      error("\"template\" must be a template name");
+      --depth_;
+      return nullptr;
+    }
+    LogCapture seen;
+    auto t = engine_.resources().templateByName(tpl->get<std::string>());
+    if (!t) {
+      error("template \"" + tpl->get<std::string>() + "\" cannot be loaded" +
+            (seen.lines().empty() ? std::string() : ": " + seen.lines().back().text));
+      --depth_;
+      return nullptr;
+    }
+    // The template is its own document; its references resolve inside it.
+    BuiltObjects inner;
+    std::vector<std::string> innerErrors;
+    Context sub(engine_, t->file, innerErrors);
+    for (const auto& r : t->doc["objects"]) {
+      if (GameObject* ro = sub.buildObject(r, nullptr, "", inner)) sub.roots_.push_back(ro);
+    }
+    sub.runFixups();
+    for (auto& e : innerErrors) errors_.push_back(e + " (placed at \"" + myPath + "\" in \"" + file_ + "\")");
+    for (auto& obj : inner.objects) out.objects.push_back(std::move(obj));
+    if (sub.roots_.empty()) {
+      --depth_;
+      return nullptr;
+    }
+    o = sub.roots_.front();
+    if (j.contains("name")) o->setName(name);
+    else name = o->name();
+  } else {
+    checkKeys(*this, j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+              "object");
+    auto owned = engine_.world().makeDetached(name);
+    o = owned.get();
+    out.objects.push_back(std::move(owned));
+  }
+  const std::string finalPath = parentPath.empty() ? name : parentPath + "/" + name;
+  objectPath_ = finalPath;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+  }
+
+  if (auto tag = j.find("tag"); tag != j.end()) {
+    pushField("tag");
+    if (!tag->is_string()) error("expected a tag name");
+    else if (!engine_.project().hasTag(tag->get<std::string>()))
+      error("unknown tag \"" + tag->get<std::string>() + "\" (add it to the tags of project.json)");
+    else o->setTag(tag->get<std::string>());
+    popField();
+  }
+  if (auto layer = j.find("layer"); layer != j.end()) {
+    pushField("layer");
+    if (layer->is_number_integer() && layer->get<int>() >= 0 && layer->get<int>() <= 31) o->layer_ = layer->get<int>();
+    else if (layer->is_string() && engine_.project().layerByName(layer->get<std::string>()) >= 0)
+      o->layer_ = engine_.project().layerByName(layer->get<std::string>());
+    else error("expected a layer number 0..31 or a layer name from project.json");
+    popField();
+  }
+  if (auto a = j.find("active"); a != j.end()) {
+    if (a->is_boolean()) o->activeSelf_ = a->get<bool>();
+    else error("\"active\" must be true or false");
+  }
+  if (auto p = j.find("position"); p != j.end()) {
+    pushField("position");
+    Codec<Vec3>::read(*p, o->localPos_, *this);
+    popField();
+  }
+  if (auto r = j.find("rotation"); r != j.end()) {
+    pushField("rotation");
+    Codec<Quat>::read(*r, o->localRot_, *this);
+    popField();
+  }
+  if (auto s = j.find("scale"); s != j.end()) {
+    pushField("scale");
+    if (s->is_number()) o->localScale_ = Vec3(s->get<float>());
+    else Codec<Vec3>::read(*s, o->localScale_, *this);
+    popField();
+  }
+  o->worldDirty_ = true;
+  if (auto comps = j.find("components"); comps != j.end()) {
+    if (!comps->is_array()) error("\"components\" must be a list");
+    else
+      for (const auto& c : *comps) buildComponent(c, o);
+  }
+  if (auto kids = j.find("children"); kids != j.end()) {
+    if (!kids->is_array()) error("\"children\" must be a list");
+    else
+      for (const auto& k : *kids) {
+        buildObject(k, o, finalPath, out);
+        objectPath_ = finalPath;
+      }
+  }
+  --depth_;
+  return o;
+}
+
+bool SceneBuilder::build(Engine& engine, const Json& doc, const std::string& file, BuiltObjects& out) {
+  std::vector<std::string> errors;
+  Context ctx(engine, file, errors);
+  BuiltObjects built;
+  if (!doc.is_object()) {
+    ctx.error("a scene file holds a JSON object with an \"objects\" list");
+  } else {
+    checkKeys(ctx, doc, {"objects", "format", "version", "comment"}, "document");
+    auto objs = doc.find("objects");
+    if (objs == doc.end() || !objs->is_array()) {
+      ctx.error("a scene file needs an \"objects\" list");
+    } else {
+      for (const auto& j : *objs) {
+        ctx.objectPath_.clear();
+        if (GameObject* o = ctx.buildObject(j, nullptr, "", built)) {
+          ctx.roots_.push_back(o);
+          built.roots.push_back(o);
+        }
+      }
+      ctx.objectPath_.clear();
+      ctx.runFixups();
+    }
+  }
+  if (!errors.empty()) {
+    for (const auto& e : errors) Log::error(e);
+    // Nothing of a failed document survives; these objects never ran a step.
+    built.objects.clear();
+    return false;
+  }
+  out = std::move(built);
+  return true;
+}
+
+// ---- Saving ----
+
+namespace {
+class SaveCtx final : public SaveContext {
+ public:
+  SaveCtx(Engine& engine, bool allowExternal) : engine_(engine), allowExternal_(allowExternal) {}
+  Json objectRef(const GameObject* target) override {
+    if (!target) return nullptr;
+    auto it = paths_.find(target);
+    if (it != paths_.end()) return it->second;
+    if (allowExternal_ && !target->isDestroyed())
+      return Json{{"handle", Json::array({target->handleId().index, target->handleId().gen})}};
+    return nullptr;
+  }
+  Resources& resources() override { return engine_.resources(); }
+  void index(const GameObject* o, const std::string& path) {
+    paths_.emplace(o, path);
+    for (const GameObject* c : o->children()) index(c, path + "/" + c->name());
+  }
+
+ private:
+  Engine& engine_;
+  bool allowExternal_;
+  std::unordered_map<const GameObject*, std::string> paths_;
+};
+
+Json saveObject(const GameObject* o, SaveCtx& ctx) {
+  Json j = Json::object();
+  j["name"] = o->name();
+  if (o->tag() != "Untagged") j["tag"] = o->tag();
+  if (o->layer() != 0) j["layer"] = o->layer();
+  if (!o->activeSelf()) j["active"] = false;
+  if (o->localPosition() != Vec3(0.0f)) j["position"] = Codec<Vec3>::write(o->localPosition(), ctx);
+  if (glm::abs(glm::dot(o->localRotation(), identityQuat())) < 0.999999f)
+    j["rotation"] = Codec<Quat>::write(o->localRotation(), ctx);
+  if (o->localScale() != Vec3(1.0f)) j["scale"] = Codec<Vec3>::write(o->localScale(), ctx);
+  Json comps = Json::array();
+  for (const auto& c : o->components()) {
+    if (c->isDestroyed()) continue;
+    Json cj = Json::object();
+    cj["type"] = c->typeName();
+    if (!c->enabled()) cj["enabled"] = false;
+    Json fields = Json::object();
+    for (const auto& f : c->typeInfo().fields) fields[f.name] = f.write(static_cast<const void*>(c.get()), ctx);
+    if (!fields.empty()) cj["fields"] = std::move(fields);
+    comps.push_back(std::move(cj));
+  }
+  if (!comps.empty()) j["components"] = std::move(comps);
+  Json kids = Json::array();
+  for (const GameObject* c : o->children())
+    if (!c->isDestroyed()) kids.push_back(saveObject(c, ctx));
+  if (!kids.empty()) j["children"] = std::move(kids);
+  return j;
+}
+}  // namespace
+
+Json SceneBuilder::save(Engine& engine, const std::vector<const GameObject*>& roots, bool allowExternal) {
+  SaveCtx ctx(engine, allowExternal);
+  for (const GameObject* r : roots) ctx.index(r, r->name());
+  Json objs = Json::array();
+  for (const GameObject* r : roots) objs.push_back(saveObject(r, ctx));
+  Json doc = Json::object();
+  doc["objects"] = std::move(objs);
+  return doc;
+}
+
+}  // namespace ts

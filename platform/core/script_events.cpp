@@ -1,0 +1,37 @@
+#include "platform/core/script_events.h"
+
+#include <map>
+
+namespace ts {
+
+namespace {
+struct State {
+  std::map<std::string, ScriptEvents::Handler, std::less<>> handlers;
+  ScriptEvents::Recorder recorder;
+};
+State& state() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+const std::vector<std::string>& ScriptEvents::kinds() {
+  static const std::vector<std::string> k = {"axis", "button", "key", "click", "pointer", "native"};
+  return k;
+}
+
+void ScriptEvents::setHandler(std::string_view kind, Handler handler) {
+  state().handlers[std::string(kind)] = std::move(handler);
+}
+void ScriptEvents::clearHandlers() { state().handlers.clear(); }
+const ScriptEvents::Handler* ScriptEvents::handler(std::string_view kind) {
+  auto& h = state().handlers;
+  auto it = h.find(kind);
+  return it == h.end() ? nullptr : &it->second;
+}
+void ScriptEvents::setRecorder(Recorder recorder) { state().recorder = std::move(recorder); }
+void ScriptEvents::record(const Json& event) {
+  if (state().recorder) state().recorder(event);
+}
+
+}  // namespace ts

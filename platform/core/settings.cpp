@@ -1,0 +1,74 @@
+#include "platform/core/settings.h"
+
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+
+namespace ts {
+
+Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+  auto text = readFile(file_);
+  if (!text) return;
+  try {
+    Json j = Json::parse(*text);
+    if (!j.is_object()) throw std::runtime_error("not an object");
+    values_ = std::move(j);
+  } catch (const std::exception& e) {
+    auto aside = file_;
+    aside += ".corrupt";
+    std::error_code ec;
+    std::filesystem::rename(file_, aside, ec);
+    Log::warn("settings file \"", file_.string(), "\" is damaged (", e.what(), "); moved aside as \"",
+              aside.string(), "\", starting with defaults");
+  }
+}
+
+int Settings::getInt(std::string_view key, int def) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_number_integer()) return def;
+  return it->get<int>();
+}
+float Settings::getFloat(std::string_view key, float def) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_number_float()) return def;
+  return it->get<float>();
+}
+std::string Settings::getString(std::string_view key, std::string_view def) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_string()) return std::string(def);
+  return it->get<std::string>();
+}
+void Settings::setInt(std::string_view key, int v) {
+  values_[std::string(key)] = v;
+  dirty_ = true;
+}
+void Settings::setFloat(std::string_view key, float v) {
+  values_[std::string(key)] = static_cast<double>(v);
+  dirty_ = true;
+}
+void Settings::setString(std::string_view key, std::string_view v) {
+  values_[std::string(key)] = std::string(v);
+  dirty_ = true;
+}
+bool Settings::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+void Settings::remove(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  dirty_ = true;
+}
+void Settings::removeAll() {
+  values_ = Json::object();
+  dirty_ = true;
+}
+bool Settings::save() {
+  if (!dirty_) return true;
+  std::string err;
+  if (!writeFileAtomic(file_, values_.dump(2) + "\n", &err)) {
+    Log::error("settings not saved: ", err);
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace ts
