@@ -111,7 +111,8 @@ void Engine::walk(std::vector<Component*>& list, Fn&& fn) {
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (!c) continue;
+    // Nothing steps before its start step (a component enabled mid-frame starts next frame).
+    if (!c || !c->started_) continue;
     if (!fn(c)) {
       // The base step ran: this component does not use the phase.
       if (list[i] == c) {

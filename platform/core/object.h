@@ -114,8 +114,8 @@ class GameObject {
   T* getComponent() const;
   template <class T>
   std::vector<T*> getComponents() const;
-  // Searches this object, then its children depth first. Inactive objects are skipped
-  // unless includeInactive (this object itself is always searched).
+  // Searches this object, then its children depth first. Inactive objects (this one
+  // included) are skipped unless includeInactive.
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
@@ -211,6 +211,7 @@ std::vector<T*> GameObject::getComponents() const {
 
 template <class T>
 T* GameObject::findInChildren(const GameObject* o, bool inc) {
+  if (!inc && !o->activeInHierarchy_) return nullptr;
   if (auto* t = o->getComponent<T>()) return t;
   for (GameObject* ch : o->children_) {
     if (ch->destroyed_ || (!inc && !ch->activeInHierarchy_)) continue;
@@ -221,6 +222,7 @@ T* GameObject::findInChildren(const GameObject* o, bool inc) {
 
 template <class T>
 void GameObject::collectInChildren(const GameObject* o, bool inc, std::vector<T*>& out) {
+  if (!inc && !o->activeInHierarchy_) return;
   for (T* t : o->getComponents<T>()) out.push_back(t);
   for (GameObject* ch : o->children_) {
     if (ch->destroyed_ || (!inc && !ch->activeInHierarchy_)) continue;
@@ -243,7 +245,7 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
 template <class T>
 T* GameObject::getComponentInParent(bool includeInactive) const {
   for (const GameObject* o = this; o; o = o->parent_) {
-    if (o != this && !includeInactive && !o->activeInHierarchy_) continue;
+    if (!includeInactive && !o->activeInHierarchy_) continue;
     if (auto* t = o->getComponent<T>()) return t;
   }
   return nullptr;

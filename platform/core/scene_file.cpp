@@ -17,7 +17,10 @@ class SceneBuilder::Context final : public LoadContext {
   Context(Engine& engine, std::string file, std::vector<std::string>& errors)
       : engine_(engine), file_(std::move(file)), errors_(errors) {}
 
-  void error(std::string_view message) override { errors_.push_back(where() + std::string(message)); }
+  void error(std::string_view message) override {
+    // Errors raised while a reference resolves belong to the field that named it.
+    errors_.push_back((fixupWhere_.empty() ? where() : fixupWhere_) + std::string(message));
+  }
   void pushField(std::string_view name) override {
     fields_.push_back(fields_.empty() ? std::string(name) : fields_.back() + "." + std::string(name));
   }
@@ -59,7 +62,9 @@ class SceneBuilder::Context final : public LoadContext {
         errors_.push_back(f.where + "no object at path \"" + f.path + "\" in this document");
         continue;
       }
+      fixupWhere_ = f.where;
       f.apply(o);
+      fixupWhere_.clear();
     }
     fixups_.clear();
   }
@@ -80,6 +85,7 @@ class SceneBuilder::Context final : public LoadContext {
   };
   std::vector<Fixup> fixups_;
   std::vector<GameObject*> roots_;
+  std::string fixupWhere_;
   int depth_ = 0;
 };
 
