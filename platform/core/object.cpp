@@ -285,11 +285,19 @@ Component* GameObject::getComponentByTypeName(std::string_view typeName) const {
 bool GameObject::deliver(std::string_view name, const Value& arg) {
   if (destroyed_ || !activeInHierarchy_) return false;
   bool received = false;
-  // Handlers may add components; walk what was there when the message arrived.
-  std::vector<Component*> list;
-  list.reserve(components_.size());
-  for (auto& c : components_) list.push_back(c.get());
-  for (Component* c : list) {
+  // Handlers may add components; walk what was there when the message arrived (on the
+  // stack for the usual handful, so that a message costs no allocation).
+  Component* small[16];
+  std::vector<Component*> big;
+  Component** list = small;
+  const size_t n = components_.size();
+  if (n > 16) {
+    big.resize(n);
+    list = big.data();
+  }
+  for (size_t i = 0; i < n; ++i) list[i] = components_[i].get();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
     if (c->destroyed_) continue;
     const OpInfo* op = c->type_->op(name);
     if (!op) continue;

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Runs titanshift headless with options, scripts and scenes, and checks exit codes, logs
+# and files. Usage: command_line_test.sh TITANSHIFT SOURCE_DIR
+set -u
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name"
+  fi
+}
+run() {  # run EXPECTED_CODE ARGS... ; output in $work/stdout, $work/stderr
+  local want=$1
+  shift
+  "$bin" "$@" >"$work/stdout" 2>"$work/stderr"
+  local code=$?
+  if [ "$code" != "$want" ]; then
+    echo "exit code $code, wanted $want for: $*"
+    sed 's/^/  | /' "$work/stderr" | tail -20
+    return 1
+  fi
+  return 0
+}
+has() { grep -qF -- "$2" "$1"; }
+
+# --help lists every option.
+check "help exits 0" run 0 --help
+for opt in --headless --scene --level --hero --frames --seconds --dt --input --record --log --data-dir --seed --channel --ad-sdk --screenshot --bench --help; do
+  check "help lists $opt" has "$work/stdout" "$opt"
+done
+
+# A headless run of a scene writes the log, one line per entry with its level letter.
+check "demo scene runs" run 0 --headless --scene CoreDemo --seconds 2 --log "$work/out.txt" --data-dir "$work/data"
+check "log has the scene line" has "$work/out.txt" 'I scene "CoreDemo" loaded'
+check "log has the named call" has "$work/out.txt" "I tick 1 at"
+check "log has the routine" has "$work/out.txt" "I tick countdown done"
+check "log lines carry a level letter" bash -c "! grep -vqE '^[IWE] ' '$work/out.txt'"
+check "data dir made" test -d "$work/data"
+
+# A scene file given by path works the same.
+check "scene by path" run 0 --headless --scene "$src/data/scenes/CoreDemo.json" --frames 5 --data-dir "$work/data"
+
+# A missing scene exits non-zero with an error line that names it.
+check "missing scene exits 1" run 1 --headless --scene NoSuchScene --frames 5 --log "$work/missing.txt" --data-dir "$work/data"
+check "missing scene is named" has "$work/missing.txt" 'E scene "NoSuchScene" not found'
+
+# A broken scene is an error line and exit 1, never a crash.
+printf '{"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"}]}]}' >"$work/broken.json"
+check "broken scene exits 1" run 1 --headless --scene "$work/broken.json" --frames 5 --log "$work/broken.txt" --data-dir "$work/data"
+check "broken scene names the type" has "$work/broken.txt" 'unknown component type "NoSuchComponent"'
+printf '{"objects": [' >"$work/truncated.json"
+check "truncated scene exits 1" run 1 --headless --scene "$work/truncated.json" --frames 5 --data-dir "$work/data"
+
+# Bad options are a clear message and exit code 2.
+check "unknown option" run 2 --headless --fly
+check "unknown option message" has "$work/stderr" 'unknown option "--fly"'
+check "bad frames" run 2 --headless --frames zero
+check "bad channel" run 2 --headless --channel MOON
+check "missing value" run 2 --headless --scene
+check "frames and seconds" run 2 --headless --frames 3 --seconds 1
+
+# Input scripts: bad lines are exit code 2 naming the line; events no module serves yet
+# are reported once per kind.
+printf '{"t":0.1,"key":"Escape","down":true}\n{"t":0.2,"axis":"Vertical"}\n' >"$work/bad.jsonl"
+check "bad script line" run 2 --headless --scene CoreDemo --input "$work/bad.jsonl" --frames 5
+check "bad script names line 2" has "$work/stderr" "line 2"
+printf '{"t":0.1,"jump":true}\n' >"$work/unknown.jsonl"
+check "unknown event kind" run 2 --headless --scene CoreDemo --input "$work/unknown.jsonl" --frames 5
+printf 'not json\n' >"$work/garbage.jsonl"
+check "garbage script" run 2 --headless --scene CoreDemo --input "$work/garbage.jsonl" --frames 5
+cat >"$work/ok.jsonl" <<'JSONL'
+{"t":0.1,"native":{"object":"SDKManager","handler":"onAdShow","payload":"{}"}}
+{"t":0.2,"native":{"object":"SDKManager","handler":"onAdClose","payload":"{}"}}
+{"t":0.3,"click":"Canvas/Play"}
+JSONL
+check "script runs" run 0 --headless --scene CoreDemo --input "$work/ok.jsonl" --record "$work/rec.jsonl" --frames 30 --log "$work/script.txt" --data-dir "$work/data"
+check "unsupported kind reported" has "$work/script.txt" '"native" events are not supported'
+check "reported once per kind" test "$(grep -c '"native" events are not supported' "$work/script.txt")" = 1
+check "record file written" test -f "$work/rec.jsonl"
+
+# Seeds and frame times are accepted.
+check "seed and dt" run 0 --headless --scene CoreDemo --seed 7 --dt 0.02 --frames 10 --data-dir "$work/data"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
