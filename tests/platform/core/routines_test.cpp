@@ -35,7 +35,11 @@ class Waiter : public Component {
     log.push_back("outer-after");
   }
   int calls = 0;
-  void Ping() { ++calls; }
+  static inline int totalPings = 0;  // outlives destroyed components
+  void Ping() {
+    ++calls;
+    ++totalPings;
+  }
   float got = 0;
   void RecieveDamage(float d) { got += d; }
   static void reflect(Reflect<Waiter>& r) {
@@ -136,9 +140,10 @@ TEST_F(RoutinesTest, NamedCallsSurviveTheObjectGoingOffAndCanBeCancelled) {
   EXPECT_TRUE(w->isInvoking());
   // Destruction ends them.
   engine().time().setTimeScale(1.0f);
+  const int before = Waiter::totalPings;
   world().destroy(obj);
   step(20);
-  EXPECT_EQ(w->calls, 4);
+  EXPECT_EQ(Waiter::totalPings, before);
   // An operation that does not exist is an error, not a call.
   GameObject* o2 = world().createObject("O2");
   o2->addComponent<Waiter>()->invoke("Nope", 0.1f);
