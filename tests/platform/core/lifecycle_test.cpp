@@ -90,6 +90,51 @@ TEST_F(LifecycleTest, FirstFrameRunsStepsInFrameOrder) {
   EXPECT_EQ(take(), (V{"a:frame", "a:late"}));
 }
 
+// A system and a component that record every phase of one frame.
+class PhaseSystem : public EngineSystem {
+ public:
+  void onFrameBegin(Engine&) override { say("events"); }
+  void onPhysicsStep(Engine&, float) override { say("simulate"); }
+  void onAnimate(Engine&, float) override { say("animate"); }
+  void onRender(Engine&) override { say("render"); }
+  void onFrameEnd(Engine&) override { say("end"); }
+  static void say(const char* what) {
+    if (g_trace) g_trace->push_back(std::string("sys:") + what);
+  }
+};
+
+class PhaseComponent : public Tracer {
+ public:
+  void Called() { say("named-call"); }
+  Routine waitOneFrame() {
+    co_await NextFrame{};
+    say("routine");
+  }
+  void onStart() override {
+    Tracer::onStart();
+    startRoutine(waitOneFrame());
+    invoke("Called", 0.0f);
+  }
+  void onDestroy() override { Tracer::onDestroy(); }
+  static void reflect(Reflect<PhaseComponent>& r) { r.op("Called", &PhaseComponent::Called); }
+};
+
+TEST_F(LifecycleTest, FramePhasesRunInTheDocumentedOrder) {
+  registerComponent<PhaseComponent>("PhaseComponent");
+  engine().addSystem(std::make_unique<PhaseSystem>());
+  g_nextId = "c";
+  GameObject* o = world().createObject("O");
+  o->addComponent<PhaseComponent>();
+  take();
+  step(1, 0.02f);
+  EXPECT_EQ(take(), (V{"sys:events", "c:start", "c:physics", "sys:simulate", "c:frame", "c:named-call", "sys:animate",
+                       "c:late", "sys:render", "sys:end"}));
+  world().destroy(o);
+  step(1, 0.02f);
+  // A destroyed object gets no more steps and its routines stop with it.
+  EXPECT_EQ(take(), (V{"sys:events", "sys:simulate", "sys:animate", "sys:render", "c:disable", "c:destroy", "sys:end"}));
+}
+
 TEST_F(LifecycleTest, ActivationPropagatesThroughTheHierarchy) {
   GameObject* parent = world().createObject("P");
   GameObject* child = world().createObject("C", parent);
