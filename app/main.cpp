@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     Engine engine(config);
     Log::info("titanshift starting (data \"", engine.config().dataRoot.string(), "\", user data \"",
               engine.dataDir().string(), "\")");
+    // The script player goes first so that the devices it feeds see its events this frame.
+    if (!script.empty()) engine.addSystem(std::make_unique<ScriptPlayer>(std::move(script), o.input));
     PresentationOptions p;
     p.headless = o.headless;
     p.screenshot = o.screenshot;
@@ -82,7 +84,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "titanshift: cannot write the input record \"%s\"\n", o.record.c_str());
         code = 2;
       } else {
-        if (!script.empty()) engine.addSystem(std::make_unique<ScriptPlayer>(std::move(script), o.input));
         std::string scene = o.scene;
         if (scene.empty() && !engine.project().scenes().empty()) scene = engine.project().scenes().front();
         if (scene.empty()) {
