@@ -29,6 +29,7 @@ Options:
   --data-dir DIR       persistent data directory (save file, settings)
   --seed N             seed of all game randomness (default 1)
   --channel NAME       ad channel: NONE, OPPO, VIVO, XIAOMI, HUAWEI, TOPON, P_233, P_4399
+                       (default: the build's ad settings, NONE as shipped)
   --ad-sdk none|sim    no native ad SDK, or the built-in simulated one
   --language NAME      system language the game sees (English, ChineseSimplified, ...)
   --screenshot FILE    write a PNG of the last frame

@@ -21,7 +21,7 @@ struct LaunchOptions {
   std::string log;                   // log file
   std::string dataDir;               // persistent data directory
   std::string screenshot;            // PNG of the last frame
-  std::string channel = "NONE";      // ad channel of the build
+  std::string channel;               // ad channel; empty: the build's ad settings decide
   std::string adSdk = "none";        // none | sim
   std::string language;              // system language override
   uint64_t seed = 1;

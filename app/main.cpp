@@ -10,7 +10,12 @@
 #include "app/loop.h"
 #include "app/presentation.h"
 #include "app/register_all.h"
+#include "ads/ads.h"
+#include "platform/anim/anim.h"
 #include "platform/core/core.h"
+#include "platform/interop/interop.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
 
 using namespace ts;
 
@@ -61,7 +66,7 @@ int main(int argc, char** argv) {
   config.seed = o.seed;
   config.language = o.language;
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
-  config.launch["channel"] = o.channel;
+  if (!o.channel.empty()) config.launch["channel"] = o.channel;
   config.launch["adSdk"] = o.adSdk;
   if (o.level) config.launch["level"] = *o.level;
   if (o.hero) config.launch["hero"] = *o.hero;
@@ -76,7 +81,17 @@ int main(int argc, char** argv) {
     PresentationOptions p;
     p.headless = o.headless;
     p.screenshot = o.screenshot;
-    if (!installPresentation(engine, p)) {
+    bool ready = installPresentation(engine, p);
+    if (ready) {
+      // Simulation services, then the ad layer, which makes its own objects before the
+      // first scene loads.
+      installPhysics(engine);
+      installAnim(engine);
+      installNav(engine);
+      installInterop(engine, o.adSdk);
+      installAds(engine);
+    }
+    if (!ready) {
       code = 1;
     } else {
       ScriptRecorder recorder;

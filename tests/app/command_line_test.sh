@@ -80,13 +80,15 @@ printf 'not json\n' >"$work/garbage.jsonl"
 check "garbage script" run 2 --headless --scene CoreDemo --input "$work/garbage.jsonl" --frames 5
 cat >"$work/ok.jsonl" <<'JSONL'
 {"t":0.1,"native":{"object":"SDKManager","handler":"onAdShow","payload":"{}"}}
-{"t":0.2,"native":{"object":"SDKManager","handler":"onAdClose","payload":"{}"}}
-{"t":0.3,"click":"Canvas/Play"}
+{"t":0.2,"axis":"NoSuchAxis","value":1}
+{"t":0.3,"click":"Canvas/NoSuchButton"}
+{"t":0.4,"key":"Escape","down":true}
 JSONL
 check "script runs" run 0 --headless --scene CoreDemo --input "$work/ok.jsonl" --record "$work/rec.jsonl" --frames 30 --log "$work/script.txt" --data-dir "$work/data"
-check "unsupported kind reported" has "$work/script.txt" '"native" events are not supported'
-check "reported once per kind" test "$(grep -c '"native" events are not supported' "$work/script.txt")" = 1
-check "record file written" test -f "$work/rec.jsonl"
+check "missing widget is an error line" grep -qE '^E .*line 3.*Canvas/NoSuchButton' "$work/script.txt"
+check "unknown axis is an error line" grep -qE '^E .*line 2.*NoSuchAxis' "$work/script.txt"
+check "record file written" test -s "$work/rec.jsonl"
+check "record replays" run 0 --headless --scene CoreDemo --input "$work/rec.jsonl" --frames 30 --data-dir "$work/data"
 
 # Seeds and frame times are accepted.
 check "seed and dt" run 0 --headless --scene CoreDemo --seed 7 --dt 0.02 --frames 10 --data-dir "$work/data"

@@ -1,0 +1,10 @@
+#include "flow/flow.h"
+
+namespace ts {
+
+void registerFlowComponents() {
+  registerComponent<Kiv_GameController>("Kiv_GameController");
+  registerComponent<KivDemo>("KivDemo");
+}
+
+}  // namespace ts

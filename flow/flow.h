@@ -1,0 +1,14 @@
+#pragma once
+// flow: the game state, the save file and the level controller.
+
+#include "flow/game_manager.h"
+#include "flow/kiv_demo.h"
+#include "flow/kiv_game_controller.h"
+#include "flow/kiv_save_load.h"
+#include "flow/level_records.h"
+#include "flow/save_data.h"
+
+namespace ts {
+// Registers Kiv_GameController and KivDemo.
+void registerFlowComponents();
+}  // namespace ts

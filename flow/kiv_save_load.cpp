@@ -1,0 +1,172 @@
+#include "flow/kiv_save_load.h"
+
+#include <openssl/evp.h>
+
+#include <cassert>
+#include <cstdio>
+#include <limits>
+
+#include "platform/core/engine.h"
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+
+namespace ts {
+
+std::shared_ptr<SaveData> SaveData::Instance;
+
+namespace {
+
+fs::path dataDirectory() {
+  Engine* e = Engine::currentOrNull();
+  return e ? e->dataDir() : defaultDataDir();
+}
+
+SaveData& live() {
+  if (!SaveData::Instance) SaveData::Instance = std::make_shared<SaveData>();
+  return *SaveData::Instance;
+}
+
+bool readInt32(const Json& j, int& out) {
+  if (!j.is_number_integer()) return false;
+  if (j.is_number_unsigned()) {
+    auto v = j.get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(v);
+    return true;
+  }
+  auto v = j.get<int64_t>();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// Members present (and of the right kind) overwrite the record; the rest keep its values.
+void readInto(const Json& j, SaveData& d) {
+  if (!j.is_object()) return;
+  if (auto it = j.find("RemoveAds"); it != j.end() && it->is_boolean()) d.RemoveAds = it->get<bool>();
+  if (auto it = j.find("Level"); it != j.end()) readInt32(*it, d.Level);
+  if (auto it = j.find("Coins"); it != j.end()) readInt32(*it, d.Coins);
+  if (auto it = j.find("XP"); it != j.end()) readInt32(*it, d.XP);
+  if (auto it = j.find("players"); it != j.end() && it->is_array()) {
+    d.players.clear();
+    for (const Json& p : *it) {
+      PlayerSaveableAttributes a;
+      if (p.is_object()) {
+        if (auto n = p.find("Name"); n != p.end() && n->is_string()) a.Name = n->get<std::string>();
+        if (auto n = p.find("rewardedVideoPrice"); n != p.end()) readInt32(*n, a.rewardedVideoPrice);
+        if (auto n = p.find("Locked"); n != p.end() && n->is_boolean()) a.Locked = n->get<bool>();
+      }
+      d.players.push_back(std::move(a));
+    }
+  }
+  if (auto it = j.find("hashOfSaveData"); it != j.end() && it->is_string()) d.hashOfSaveData = it->get<std::string>();
+}
+
+}  // namespace
+
+Json Kiv_SaveLoad::toJson(const SaveData& d) {
+  Json j = Json::object();
+  j["RemoveAds"] = d.RemoveAds;
+  j["Level"] = d.Level;
+  j["Coins"] = d.Coins;
+  j["XP"] = d.XP;
+  Json players = Json::array();
+  for (const auto& p : d.players) {
+    Json o = Json::object();
+    o["Name"] = p.Name;
+    o["rewardedVideoPrice"] = p.rewardedVideoPrice;
+    o["Locked"] = p.Locked;
+    players.push_back(std::move(o));
+  }
+  j["players"] = std::move(players);
+  j["hashOfSaveData"] = d.hashOfSaveData;
+  return j;
+}
+
+std::string Kiv_SaveLoad::toText(const SaveData& d) { return toJson(d).dump(4); }
+
+std::string Kiv_SaveLoad::GetSavePath() { return (dataDirectory() / "SavedGame.json").string(); }
+
+SaveData Kiv_SaveLoad::SaveObjectCreator() {
+  const SaveData& d = live();
+  return SaveData(d.RemoveAds, d.Level, d.Coins, d.XP, d.players);
+}
+
+std::string Kiv_SaveLoad::SaveObjectJSON() { return toText(SaveObjectCreator()); }
+
+std::string Kiv_SaveLoad::HashGenerator(const std::string& saveContent) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  const bool ok = EVP_Digest(saveContent.data(), saveContent.size(), digest, &len, EVP_sha256(), nullptr) == 1;
+  assert(ok && len == 32 && "SHA-256 is always available in libcrypto");
+  (void)ok;
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(len * 2);
+  for (unsigned int i = 0; i < len; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 0xF];
+  }
+  return out;
+}
+
+void Kiv_SaveLoad::SaveProgress() {
+  SaveData& d = live();
+  d.hashOfSaveData = HashGenerator(SaveObjectJSON());
+  const std::string path = GetSavePath();
+  Log::info("Saving progress --> ", path);
+  std::string err;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  // Written beside the old file and renamed over it, so a crash or a full disk mid-save
+  // leaves the previous save whole.
+  if (!writeFileAtomic(path, toText(d), &err)) Log::error("Saving progress failed --> ", path, ": ", err);
+}
+
+void Kiv_SaveLoad::LoadProgress() {
+  const std::string path = GetSavePath();
+  live();
+  if (!fs::exists(path)) {
+    Log::info("New Game Creation Successful --> ", path);
+    SaveProgress();
+    return;
+  }
+  auto text = readFile(path);
+  Json j;
+  bool parsed = false;
+  if (text) {
+    try {
+      j = Json::parse(*text);
+      parsed = j.is_object();
+    } catch (const std::exception&) {
+      parsed = false;
+    }
+  }
+  if (!parsed) {
+    // Not a save we can read: keep it for the player instead of writing over it.
+    const std::string aside = path + ".corrupt";
+    std::error_code ec;
+    fs::remove(aside, ec);
+    fs::rename(path, aside, ec);
+    Log::warn("Save file could not be read, kept as --> ", aside, "; starting new progress");
+    SaveData::Instance = std::make_shared<SaveData>();
+    Log::info("New Game Creation Successful --> ", path);
+    SaveProgress();
+    return;
+  }
+  readInto(j, live());
+  if (HashGenerator(SaveObjectJSON()) != live().hashOfSaveData) {
+    SaveData::Instance = std::make_shared<SaveData>();
+    DeleteProgress();
+    SaveProgress();
+    Log::warn("Save file modification detected, Resetting your progress !");
+  }
+  Log::info("Game Load Successful --> ", path);
+}
+
+void Kiv_SaveLoad::DeleteProgress() {
+  const std::string path = GetSavePath();
+  if (fs::exists(path)) deleteFile(path);
+}
+
+}  // namespace ts

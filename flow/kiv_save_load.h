@@ -1,0 +1,36 @@
+#pragma once
+// The save file: "SavedGame.json" in the engine's data directory, one pretty-printed JSON
+// object guarded by a SHA-256 digest of its own text (written with an empty digest).
+// A file whose digest does not match was edited: progress is reset. A file that is not
+// JSON at all is kept as "SavedGame.json.corrupt" and the game starts afresh.
+
+#include <string>
+
+#include "flow/save_data.h"
+#include "platform/core/json.h"
+
+namespace ts {
+
+class Kiv_SaveLoad {
+ public:
+  // Full path of "SavedGame.json" in the data directory.
+  static std::string GetSavePath();
+  // A copy of the live record's values with an empty digest.
+  static SaveData SaveObjectCreator();
+  // Pretty-printed text of SaveObjectCreator's record: what the digest covers.
+  static std::string SaveObjectJSON();
+  // Lowercase hexadecimal SHA-256 of the text's bytes (64 characters).
+  static std::string HashGenerator(const std::string& saveContent);
+  // Stores the digest in the live record and writes the file atomically.
+  static void SaveProgress();
+  // Reads the file into the live record (a fresh SaveData must be live), or creates it.
+  static void LoadProgress();
+  // Deletes the file if it exists.
+  static void DeleteProgress();
+
+  // The file's text form of a record.
+  static Json toJson(const SaveData& data);
+  static std::string toText(const SaveData& data);
+};
+
+}  // namespace ts

@@ -1,0 +1,45 @@
+#pragma once
+// The player's progress record. One live record, SaveData::Instance, for the whole run;
+// Kiv_SaveLoad keeps it in "SavedGame.json".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/reflect.h"
+
+namespace ts {
+
+// Lock state of one hero, in the order of the selection roster.
+struct PlayerSaveableAttributes {
+  std::string Name;
+  int rewardedVideoPrice = 0;
+  bool Locked = false;
+
+  bool operator==(const PlayerSaveableAttributes&) const = default;
+  static void reflect(Reflect<PlayerSaveableAttributes>& r) {
+    r.field("Name", &PlayerSaveableAttributes::Name)
+        .field("rewardedVideoPrice", &PlayerSaveableAttributes::rewardedVideoPrice)
+        .field("Locked", &PlayerSaveableAttributes::Locked);
+  }
+};
+
+class SaveData {
+ public:
+  // The live record; empty until the first screen loads the save file.
+  static std::shared_ptr<SaveData> Instance;
+
+  SaveData() = default;
+  // The record without its digest (what the digest is computed over).
+  SaveData(bool removeAds, int level, int coins, int xp, std::vector<PlayerSaveableAttributes> playerList)
+      : RemoveAds(removeAds), Level(level), Coins(coins), XP(xp), players(std::move(playerList)) {}
+
+  bool RemoveAds = false;
+  int Level = 1;   // highest unlocked level, 1-based
+  int Coins = 0;
+  int XP = 0;
+  std::vector<PlayerSaveableAttributes> players;
+  std::string hashOfSaveData;
+};
+
+}  // namespace ts

@@ -1,0 +1,118 @@
+#include "online/gpg_manager.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/social/social.h"
+
+namespace ts {
+
+Ref<GPG_Manager> GPG_Manager::instance_;
+
+GPG_Manager* GPG_Manager::Instance() { return instance_.get(); }
+
+GamesService& GPG_Manager::service() const { return gamesService(engine()); }
+
+void GPG_Manager::onCreate() {
+  if (!instance_) {
+    instance_ = this;
+    // Sets the service up now, outside any engine system's step, if the app did not.
+    gamesService(engine());
+    engine().world().markSurviveSceneChange(&gameObject());
+    return;
+  }
+  duplicate_ = true;
+  Log::info("Already present a 'Leaderboard' objet in the scene. Destroying the new one.");
+  engine().world().destroy(&gameObject());
+}
+
+void GPG_Manager::onStart() {
+  if (!duplicate_) LogIn();
+}
+
+void GPG_Manager::onDestroy() {
+  if (instance_.get() == this) instance_.reset();
+}
+
+void GPG_Manager::LogIn() {
+  Ref<GPG_Manager> self(this);
+  service().authenticate([self](bool ok) {
+    GPG_Manager* m = self.get();
+    if (!m) return;
+    m->isLoggedIn = ok;
+    Log::info(ok ? "GPG Login Sucess" : "GPG Login failed");
+  });
+}
+
+void GPG_Manager::ShowAllLeaderBoards() {
+  if (service().isAuthenticated()) service().showLeaderboardUI();
+  else Log::info("User not logged in...");
+}
+
+void GPG_Manager::ShowLeaderBoard(const std::string&) {
+  if (!service().isAuthenticated()) Log::info("User not logged in...");
+}
+
+void GPG_Manager::AddScoreToLeaderBorad(const std::string& leaderboard_id, int64_t score) {
+  if (!service().isAuthenticated()) return;
+  service().reportScore(score, leaderboard_id,
+                        [](bool ok) { Log::info(ok ? "Update Score Success" : "Update Score Fail"); });
+}
+
+void GPG_Manager::UnlockAchievement(const std::string& id) {
+  service().reportProgress(id, 100.0, [id](bool ok) {
+    if (ok) Log::info("Acheivement ", id, " is unlocked");
+    else Log::info("Acheivement ", id, " could not unlocked");
+  });
+}
+
+void GPG_Manager::ShowAchievementsUI() { service().showAchievementsUI(); }
+
+void GPG_Manager::IncrementAchievement(const std::string&, int) {}
+
+void GPG_Manager::OnLogOut() {}
+
+void GPG_Manager::reflect(Reflect<GPG_Manager>& r) {
+  r.field("isLoggedIn", &GPG_Manager::isLoggedIn);
+  r.op("LogIn", &GPG_Manager::LogIn);
+  r.op("ShowAllLeaderBoards", &GPG_Manager::ShowAllLeaderBoards);
+  r.op("ShowAchievementsUI", &GPG_Manager::ShowAchievementsUI);
+  r.op("ShowLeaderBoard", &GPG_Manager::ShowLeaderBoard);
+  r.op("OnLogOut", &GPG_Manager::OnLogOut);
+}
+
+// ---- LeaderBoardScript ----
+
+void LeaderBoardScript::onStart() { startRoutine(LogInLater()); }
+
+Routine LeaderBoardScript::LogInLater() {
+  co_await WaitSeconds{2.0f};
+  if (gamesService(engine()).networkReachable()) LogIn();
+}
+
+void LeaderBoardScript::LogIn() {
+  gamesService(engine()).authenticate([](bool ok) { Log::info(ok ? "Login Sucess" : "Login failed"); });
+}
+
+void LeaderBoardScript::OnAddScoreToLeaderBorad() {
+  GamesService& s = gamesService(engine());
+  if (!s.networkReachable() || !s.isAuthenticated()) return;
+  s.reportScore(100, leaderboard, [](bool ok) { Log::info(ok ? "Update Score Success" : "Update Score Fail"); });
+}
+
+void LeaderBoardScript::OnNextScene() { engine().scenes().loadScene(1); }
+
+void LeaderBoardScript::OnNotificationScene() { engine().scenes().loadScene(3); }
+
+void LeaderBoardScript::reflect(Reflect<LeaderBoardScript>& r) {
+  r.field("leaderboard", &LeaderBoardScript::leaderboard);
+  r.op("LogIn", &LeaderBoardScript::LogIn);
+  r.op("OnAddScoreToLeaderBorad", &LeaderBoardScript::OnAddScoreToLeaderBorad);
+  r.op("OnShowLeaderBoard", &LeaderBoardScript::OnShowLeaderBoard);
+  r.op("OnLogOut", &LeaderBoardScript::OnLogOut);
+  r.op("OnNextScene", &LeaderBoardScript::OnNextScene);
+  r.op("OnNotificationScene", &LeaderBoardScript::OnNotificationScene);
+}
+
+}  // namespace ts

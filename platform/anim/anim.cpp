@@ -1,0 +1,100 @@
+#include "platform/anim/anim.h"
+
+#include <algorithm>
+
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+
+namespace ts {
+
+void AnimSystem::add(Animator* animator) {
+  for (const auto& r : animators_)
+    if (r.get() == animator) return;
+  animators_.emplace_back(animator);
+}
+
+void AnimSystem::remove(Animator* animator) {
+  animators_.erase(std::remove_if(animators_.begin(), animators_.end(),
+                                  [animator](const Ref<Animator>& r) { return !r || r.get() == animator; }),
+                   animators_.end());
+}
+
+void AnimSystem::onAnimate(Engine&, float dt) {
+  // A copy, so that animators switched on or off by hooks and events do not break the walk.
+  walk_ = animators_;
+  lastCount_ = 0;
+  bool stale = false;
+  for (const auto& r : walk_) {
+    Animator* a = r.get();
+    if (!a) {
+      stale = true;
+      continue;
+    }
+    if (!a->isActiveAndEnabled()) continue;
+    a->update(dt);
+    ++lastCount_;
+  }
+  if (stale)
+    animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return !r; }),
+                     animators_.end());
+}
+
+namespace {
+
+std::shared_ptr<void> loadOverrideSet(const std::filesystem::path& file, std::string& error) {
+  auto text = readFile(file);
+  if (!text) {
+    error = "cannot read the file";
+    return nullptr;
+  }
+  Json doc;
+  try {
+    doc = Json::parse(*text);
+  } catch (const std::exception& e) {
+    error = std::string("not valid JSON: ") + e.what();
+    return nullptr;
+  }
+  if (!doc.is_object() || !doc.contains("overrides") || !doc["overrides"].is_object()) {
+    error = "an override set is {\"overrides\": {\"Slot\": \"clip path\", ...}}";
+    return nullptr;
+  }
+  auto set = std::make_shared<AnimOverrideSet>();
+  Engine* engine = Engine::currentOrNull();
+  for (const auto& [slot, path] : doc["overrides"].items()) {
+    if (!path.is_string()) {
+      Log::warn("override set \"", file.string(), "\", slot \"", slot, "\": expected a clip path; skipped");
+      continue;
+    }
+    std::shared_ptr<AnimClip> clip = engine ? engine->resources().load<AnimClip>(path.get<std::string>()) : nullptr;
+    if (!clip) {
+      Log::warn("override set \"", file.string(), "\", slot \"", slot, "\": clip \"", path.get<std::string>(),
+                "\" cannot be loaded; the graph's clip stays");
+      continue;
+    }
+    set->set(slot, clip);
+  }
+  return set;
+}
+
+}  // namespace
+
+void registerAnimComponents() {
+  registerComponent<Animator>("Animator");
+  Resources::registerLoader<AnimClip>(AssetLoaderInfo{
+      {".json"}, [](const std::filesystem::path& f, std::string& err) -> std::shared_ptr<void> {
+        return loadAnimClipFile(f, err);
+      }});
+  Resources::registerLoader<AnimController>(AssetLoaderInfo{
+      {".json"}, [](const std::filesystem::path& f, std::string& err) -> std::shared_ptr<void> {
+        return loadAnimControllerFile(f, err);
+      }});
+  Resources::registerLoader<AnimOverrideSet>(AssetLoaderInfo{{".json"}, loadOverrideSet});
+}
+
+AnimSystem& installAnim(Engine& engine) {
+  if (auto* s = engine.system<AnimSystem>()) return *s;
+  return engine.addSystem(std::make_unique<AnimSystem>());
+}
+
+}  // namespace ts

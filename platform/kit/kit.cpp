@@ -1,0 +1,13 @@
+#include "platform/kit/kit.h"
+
+#include "platform/core/reflect.h"
+
+namespace ts {
+
+void registerKitComponents() {
+  registerComponent<TweenRunner>("TweenRunner");
+  registerPoolComponents();
+  registerOrbitCameraComponents();
+}
+
+}  // namespace ts

@@ -1,0 +1,156 @@
+#pragma once
+// Scene components of the renderer: cameras, the light, and the renderers that draw
+// meshes. Every renderer takes part in visibility: when it comes into the view of some
+// enabled camera its object's components get onBecameVisible, and onBecameInvisible when
+// no enabled camera sees it any more (or it is switched off). Headless runs compute this
+// the same way.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace ts {
+
+class Engine;
+
+enum class ClearMode { Color, DepthOnly, Nothing };
+template <>
+struct EnumNames<ClearMode> {
+  static constexpr std::pair<const char*, ClearMode> members[] = {
+      {"Color", ClearMode::Color}, {"DepthOnly", ClearMode::DepthOnly}, {"Nothing", ClearMode::Nothing}};
+};
+
+// A ray in world space (direction normalised).
+struct Ray {
+  Vec3 origin{0.0f};
+  Vec3 direction{0.0f, 0.0f, 1.0f};
+  Vec3 at(float distance) const { return origin + direction * distance; }
+};
+
+// Six planes (inward normals) of a camera's view volume.
+struct Frustum {
+  Vec4 planes[6];
+  static Frustum fromMatrix(const Mat4& viewProj);
+  // Whether the world-space box lies at least partly inside.
+  bool intersects(Vec3 min, Vec3 max) const;
+};
+
+// A perspective camera looking along its object's +Z. The enabled camera with the
+// highest depth draws the frame; every enabled camera counts for visibility.
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClip = 0.3f;      // metres
+  float farClip = 1000.0f;    // metres
+  float depth = 0.0f;         // higher draws over lower
+  ClearMode clearMode = ClearMode::Color;
+  Color clearColor{0.19f, 0.3f, 0.47f, 1.0f};
+
+  // The enabled camera on an active object tagged "MainCamera", or nullptr.
+  static Camera* main(Engine& engine);
+  // The camera that draws: enabled, on, highest depth (among equals, the one enabled first).
+  static Camera* current(Engine& engine);
+  // Every enabled camera on an active object, in the order they were enabled.
+  static std::vector<Camera*> allEnabled(Engine& engine);
+
+  // Width over height of the screen it draws to.
+  float aspect() const;
+  Mat4 viewMatrix() const;
+  Mat4 projectionMatrix() const;
+  Frustum frustum() const;
+  void onEnable() override;
+  void onDisable() override;
+  // Pixel position (origin top-left, y down) and distance in front of the camera, metres.
+  Vec3 worldToScreenPoint(Vec3 world) const;
+  // The ray from the camera through a pixel (origin top-left, y down).
+  Ray screenPointToRay(Vec2 pixel) const;
+
+  static void reflect(Reflect<Camera>& r);
+};
+
+// The scene's directional light (shining along its object's +Z), with the ambient colour
+// and fog. The first enabled one counts; with none, a soft default light from above.
+class Light : public Component {
+ public:
+  Color color{1.0f, 0.96f, 0.9f, 1.0f};
+  float intensity = 1.0f;
+  Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
+  bool fog = false;
+  Color fogColor{0.6f, 0.7f, 0.8f, 1.0f};
+  float fogStart = 30.0f;  // metres from the camera
+  float fogEnd = 200.0f;
+
+  // The first light enabled of those still on, or nullptr.
+  static Light* active(Engine& engine);
+  void onEnable() override;
+  void onDisable() override;
+  static void reflect(Reflect<Light>& r);
+};
+
+// Base of everything drawn in the 3D scene; owns visibility. It joins the renderer's list
+// in its creation step and leaves it in its destruction step: overrides call these.
+class Drawable : public Component {
+ public:
+  // Last visibility result (true while some enabled camera sees it).
+  bool isVisible() const { return visible_; }
+  // World-space bounds this frame; invalid when there is nothing to draw.
+  virtual Bounds worldBounds() const = 0;
+
+  void onCreate() override;
+  void onDestroy() override;
+
+ private:
+  friend class Renderer;
+  bool visible_ = false;
+};
+
+// What mesh renderers share: materials (one per sub-mesh; meshes here have one, so the
+// first material draws and the rest are kept for game code) and the mesh they draw.
+class MeshRendererBase : public Drawable {
+ public:
+  // The shared materials (changing one changes every renderer that shares it).
+  const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
+  std::shared_ptr<Material> sharedMaterial() const;
+  void setSharedMaterial(std::shared_ptr<Material> m);
+  void setSharedMaterials(std::vector<std::shared_ptr<Material>> m);
+  // This renderer's own copy of the first material (made on first use).
+  Material* material();
+  // Own copies of every material (made on first use).
+  std::vector<Material*> materials();
+
+  virtual std::shared_ptr<const Mesh> drawnMesh() const = 0;
+  Bounds worldBounds() const override;
+
+  static void reflect(Reflect<MeshRendererBase>& r);
+
+ protected:
+  std::vector<std::shared_ptr<Material>> materials_;
+  std::vector<bool> owned_;  // materials_[i] is this renderer's own copy
+};
+
+// A rigid renderer: draws the mesh of the MeshFilter on its object.
+class MeshRenderer : public MeshRendererBase {
+ public:
+  std::shared_ptr<const Mesh> drawnMesh() const override;
+  static void reflect(Reflect<MeshRenderer>& r) { r.base<MeshRendererBase>(); }
+};
+
+// An animated body's renderer. The engine's rigs animate whole parts (joints move the
+// objects below them), so it draws its own mesh rigidly; it is a type of its own so that
+// game code can tell animated bodies from rigid props.
+class SkinnedMeshRenderer : public MeshRendererBase {
+ public:
+  PrimitiveType primitive = PrimitiveType::None;
+  std::shared_ptr<Mesh> meshAsset;  // "mesh": resource path; wins over `primitive`
+
+  // Its own mesh, else the MeshFilter's on its object.
+  std::shared_ptr<const Mesh> drawnMesh() const override;
+  static void reflect(Reflect<SkinnedMeshRenderer>& r);
+};
+
+}  // namespace ts

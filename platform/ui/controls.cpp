@@ -1,0 +1,140 @@
+#include "platform/ui/controls.h"
+
+#include <algorithm>
+
+#include "platform/core/object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+
+namespace ts {
+
+// ---- Control groups ----
+
+void ControlGroup::reflect(Reflect<ControlGroup>& r) {
+  r.field("alpha", &ControlGroup::alpha)
+      .field("interactable", &ControlGroup::interactable)
+      .field("blocksInput", &ControlGroup::blocksInput)
+      .field("ignoreParentGroups", &ControlGroup::ignoreParentGroups);
+}
+
+GroupState groupStateOf(const GameObject& object) {
+  GroupState s;
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    bool stop = false;
+    for (ControlGroup* g : o->getComponents<ControlGroup>()) {
+      if (!g->enabled()) continue;
+      s.alpha *= g->alpha;
+      s.interactable = s.interactable && g->interactable;
+      s.blocksInput = s.blocksInput && g->blocksInput;
+      stop = stop || g->ignoreParentGroups;
+    }
+    if (stop) break;
+  }
+  return s;
+}
+
+// ---- Button ----
+
+bool Button::isInteractable() const {
+  return interactable && isActiveAndEnabled() && groupStateOf(gameObject()).interactable;
+}
+
+bool Button::click() {
+  if (!isInteractable()) return false;
+  onClick.invoke();
+  return true;
+}
+
+Graphic* Button::graphic() const {
+  if (Graphic* g = targetGraphic.get()) return g;
+  return gameObject().getComponent<Graphic>();
+}
+
+Color Button::currentTint() const { return tintFor(groupStateOf(gameObject()).interactable); }
+
+Color Button::tintFor(bool groupsInteractable) const {
+  if (!interactable || !groupsInteractable || !isActiveAndEnabled()) return disabledColor;
+  return pressed_ ? pressedColor : normalColor;
+}
+
+void Button::onPointerDown(const PointerEvent&) { pressed_ = isInteractable(); }
+void Button::onPointerUp(const PointerEvent&) { pressed_ = false; }
+void Button::onPointerExit(const PointerEvent&) { pressed_ = false; }
+void Button::onPointerClick(const PointerEvent&) { click(); }
+
+void Button::reflect(Reflect<Button>& r) {
+  r.field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick)
+      .field("targetGraphic", &Button::targetGraphic)
+      .field("normalColor", &Button::normalColor)
+      .field("pressedColor", &Button::pressedColor)
+      .field("disabledColor", &Button::disabledColor);
+}
+
+// ---- Dropdown ----
+
+void Dropdown::setValueWithoutNotify(int index) {
+  int n = static_cast<int>(options.size());
+  value = n == 0 ? 0 : std::clamp(index, 0, n - 1);
+  refreshCaption();
+}
+
+void Dropdown::setValue(int index) {
+  int before = value;
+  setValueWithoutNotify(index);
+  if (value != before) onValueChanged.invoke(Value(value));
+}
+
+bool Dropdown::isInteractable() const {
+  return interactable && isActiveAndEnabled() && groupStateOf(gameObject()).interactable;
+}
+
+void Dropdown::show() {
+  if (!isInteractable() || options.empty()) return;
+  expanded_ = true;
+  if (auto* ui = engine().system<UiSystem>()) {
+    if (Dropdown* other = ui->openDropdown(); other && other != this) other->hide();
+    ui->dropdownOpened(*this);
+  }
+}
+
+void Dropdown::refreshCaption() {
+  Text* caption = captionText.get();
+  if (!caption) return;
+  if (value >= 0 && value < static_cast<int>(options.size())) caption->text = options[static_cast<size_t>(value)];
+  else caption->text.clear();
+}
+
+Vec4 Dropdown::itemScreenRect(int index) const {
+  auto* rt = gameObject().getComponent<RectTransform>();
+  if (!rt) return Vec4(0.0f);
+  Vec4 r = rt->screenRect();
+  Canvas* canvas = rootCanvasOf(gameObject());
+  float h = itemHeight * (canvas ? canvas->scaleFactor() : 1.0f);
+  return {r.x, r.y + r.w + h * static_cast<float>(index), r.z, h};
+}
+
+int Dropdown::itemAt(Vec2 p) const {
+  for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+    Vec4 r = itemScreenRect(i);
+    if (p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y < r.y + r.w) return i;
+  }
+  return -1;
+}
+
+void Dropdown::onPointerClick(const PointerEvent&) {
+  if (expanded_) hide();
+  else show();
+}
+
+void Dropdown::reflect(Reflect<Dropdown>& r) {
+  r.field("options", &Dropdown::options)
+      .field("value", &Dropdown::value)
+      .field("onValueChanged", &Dropdown::onValueChanged)
+      .field("captionText", &Dropdown::captionText)
+      .field("interactable", &Dropdown::interactable)
+      .field("itemHeight", &Dropdown::itemHeight);
+}
+
+}  // namespace ts

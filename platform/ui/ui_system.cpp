@@ -1,0 +1,333 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/core/log.h"
+#include "platform/core/script_events.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_kinds.h"
+
+namespace ts {
+
+namespace {
+
+using namespace ui_detail;
+
+struct Walk {
+  Vec2 screen;
+  float k;
+  std::vector<UiDrawItem>* out;
+  // Tints of button target graphics that sit on another object than their button.
+  std::unordered_map<const Graphic*, Color> tints;
+};
+
+void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited) {
+  if (o->isDestroyed() || !o->activeInHierarchy()) return;
+  GroupState g = inherited;
+  const auto& comps = o->components();
+  uint8_t all = 0;
+  for (const auto& c : comps) {
+    uint8_t k = uiKind(c.get());
+    all |= k;
+    if ((k & kGroup) && !c->isDestroyed()) {
+      auto* cg = static_cast<ControlGroup*>(c.get());
+      if (cg->enabled() && cg->ignoreParentGroups) g = GroupState{};
+    }
+  }
+  if (all & kGroup) {
+    for (const auto& c : comps) {
+      if (!(uiKind(c.get()) & kGroup) || c->isDestroyed()) continue;
+      auto* cg = static_cast<ControlGroup*>(c.get());
+      if (!cg->enabled()) continue;
+      g.alpha *= cg->alpha;
+      g.interactable = g.interactable && cg->interactable;
+      g.blocksInput = g.blocksInput && cg->blocksInput;
+    }
+  }
+  // Buttons tint their target graphic, which sits on their object or below it.
+  Button* localButton = nullptr;
+  if (all & kButton) {
+    for (const auto& c : comps) {
+      if (!(uiKind(c.get()) & kButton) || c->isDestroyed()) continue;
+      auto* btn = static_cast<Button*>(c.get());
+      if (!btn->isActiveAndEnabled()) continue;
+      Graphic* tg = btn->graphic();
+      if (!tg) continue;
+      if (&tg->gameObject() == o && !localButton) localButton = btn;
+      else w.tints[tg] = btn->tintFor(g.interactable);
+    }
+  }
+  if (all & kGraphic) {
+    UiRect r = pl.canvasRect();
+    Vec2 a = canvasToScreen(r.min, w.k, w.screen), b = canvasToScreen(r.max, w.k, w.screen);
+    Vec4 rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    float scale = w.k * (std::abs(pl.scale.x) + std::abs(pl.scale.y)) * 0.5f;
+    bool scaled = pl.scale.x != 0.0f && pl.scale.y != 0.0f;
+    for (const auto& c : comps) {
+      if (!(uiKind(c.get()) & kGraphic)) continue;
+      auto* gr = static_cast<Graphic*>(c.get());
+      if (!gr->isActiveAndEnabled()) continue;
+      UiDrawItem item;
+      item.graphic = gr;
+      item.screenRect = rect;
+      if (localButton && localButton->graphic() == gr) {
+        item.tint = localButton->tintFor(g.interactable);
+      } else if (!w.tints.empty()) {
+        auto t = w.tints.find(gr);
+        if (t != w.tints.end()) item.tint = t->second;
+      }
+      item.tint.a *= g.alpha;
+      item.scale = scale;
+      item.hittable = gr->raycastTarget && g.blocksInput && scaled;
+      w.out->push_back(item);
+    }
+  }
+  for (GameObject* ch : o->children()) collect(w, ch, childPlacement(pl, *ch), g);
+}
+
+std::vector<Canvas*> rootCanvases(const std::vector<Ref<Canvas>>& live) {
+  std::vector<Canvas*> roots;
+  for (const Ref<Canvas>& ref : live) {
+    Canvas* c = ref.get();
+    if (c && c->isActiveAndEnabled() && rootCanvasOf(c->gameObject()) == c) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return roots;
+}
+
+bool inside(Vec4 r, Vec2 p) { return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w; }
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+UiSystem::~UiSystem() = default;
+
+Vec2 UiSystem::screenSize() const {
+  if (screenOverride_.x > 0.0f && screenOverride_.y > 0.0f) return screenOverride_;
+  return Screen::size(engine_);
+}
+
+void UiSystem::injectPointer(Vec2 position, bool held) {
+  injected_ = true;
+  queue_.emplace_back(position, held);
+}
+
+std::vector<UiDrawItem> UiSystem::drawList() const {
+  std::vector<UiDrawItem> items;
+  items.reserve(lastItemCount_);
+  Walk w{screenSize(), 1.0f, &items, {}};
+  for (Canvas* c : rootCanvases(canvases_)) {
+    w.k = c->scaleFactor();
+    GameObject& root = c->gameObject();
+    UiPlacement pl = canvasRootPlacement(*c, w.screen);
+    collect(w, &root, pl, GroupState{});
+  }
+  lastItemCount_ = items.size();
+  return items;
+}
+
+Graphic* UiSystem::hitTest(Vec2 p) const {
+  std::vector<UiDrawItem> items = drawList();
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (it->hittable && inside(it->screenRect, p)) return it->graphic;
+  return nullptr;
+}
+
+PointerHandler* UiSystem::handlerOf(Component* c) const { return dynamic_cast<PointerHandler*>(c); }
+
+Component* UiSystem::handlerAt(Vec2 p) const {
+  Graphic* g = hitTest(p);
+  if (!g) return nullptr;
+  for (GameObject* o = &g->gameObject(); o; o = o->parent()) {
+    for (const auto& c : o->components())
+      if (!c->isDestroyed() && c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return c.get();
+    if (o->getComponent<Canvas>() && rootCanvasOf(*o) == o->getComponent<Canvas>()) break;
+  }
+  return nullptr;
+}
+
+Dropdown* UiSystem::openDropdown() const {
+  Dropdown* d = openDropdown_.get();
+  return d && d->expanded() && d->isActiveAndEnabled() ? d : nullptr;
+}
+
+void UiSystem::draw(Draw2D& d) const {
+  for (const UiDrawItem& item : drawList()) item.graphic->draw(d, item.screenRect, item.tint, item.scale);
+  // An open drop-down list draws over everything.
+  if (Dropdown* dd = openDropdown()) {
+    Canvas* canvas = rootCanvasOf(dd->gameObject());
+    float k = canvas ? canvas->scaleFactor() : 1.0f;
+    TextStyle style;
+    Color textColor{0.1f, 0.1f, 0.1f, 1.0f};
+    if (Text* cap = dd->captionText.get()) {
+      style = cap->style();
+      textColor = cap->color;
+    }
+    style.alignment = TextAnchor::MiddleLeft;
+    style.wrap = false;
+    for (int i = 0; i < static_cast<int>(dd->options.size()); ++i) {
+      Vec4 r = dd->itemScreenRect(i);
+      Color bg = i == dd->value ? Color{0.85f, 0.85f, 0.85f, 1.0f} : Color{1.0f, 1.0f, 1.0f, 1.0f};
+      std::vector<Vertex2D> q;
+      buildFilledRect(r, Vec4(0, 0, 1, 1), bg, FillMethod::Horizontal, 0, true, 1.0f, q);
+      d.drawTriangles(nullptr, q);
+      Vec4 tr(r.x + 8.0f * k, r.y, r.z - 16.0f * k, r.w);
+      drawText(d, dd->options[static_cast<size_t>(i)], style, tr, textColor, k);
+    }
+  }
+}
+
+void UiSystem::handlePointer(const PointerSample& s) {
+  PointerEvent ev;
+  ev.position = s.pos;
+  ev.delta = s.pos - lastPos_;
+  ev.held = s.held;
+  lastPos_ = s.pos;
+
+  // An open drop-down list takes the next click: an option selects, anything else closes.
+  if (Dropdown* dd = openDropdown()) {
+    if (s.released) {
+      int i = dd->itemAt(s.pos);
+      Ref<Dropdown> keep(dd);
+      if (i >= 0) dd->setValue(i);
+      if (keep) keep->hide();
+      pressed_.reset();
+    }
+    return;
+  }
+
+  Component* hover = handlerAt(s.pos);
+  if (Ref<Component>(hover) != hovered_) {
+    if (Component* old = hovered_.get()) handlerOf(old)->onPointerExit(ev);
+    hovered_ = Ref<Component>(hover);
+    if (Component* now = hovered_.get()) handlerOf(now)->onPointerEnter(ev);
+  }
+  if (s.pressed) {
+    pressPos_ = s.pos;
+    pressed_ = hovered_;
+    ev.pressPosition = pressPos_;
+    if (Component* p = pressed_.get()) handlerOf(p)->onPointerDown(ev);
+  }
+  ev.pressPosition = pressPos_;
+  if (s.held && !s.pressed && ev.delta != Vec2(0.0f))
+    if (Component* p = pressed_.get()) handlerOf(p)->onDrag(ev);
+  if (s.released) {
+    Ref<Component> target = pressed_;
+    pressed_.reset();
+    if (Component* p = target.get()) {
+      handlerOf(p)->onPointerUp(ev);
+      // The handler under the pointer now (the up step may have changed the layout).
+      if (target.get() && Ref<Component>(handlerAt(s.pos)) == target) handlerOf(target.get())->onPointerClick(ev);
+    }
+  }
+}
+
+void UiSystem::onFrameBegin(Engine& engine) {
+  if (!overlayAttached_) {
+    if (Renderer* r = Renderer::of(engine)) {
+      r->addOverlay([this](Draw2D& d) { draw(d); });
+      overlayAttached_ = true;
+    }
+  }
+  if (injected_) {
+    std::vector<std::pair<Vec2, bool>> events;
+    events.swap(queue_);
+    for (auto& [pos, held] : events) {
+      PointerSample s{pos, held, held && !lastHeld_, !held && lastHeld_};
+      lastHeld_ = held;
+      handlePointer(s);
+    }
+    if (events.empty() && lastHeld_) {
+      // A held pointer that stays put still counts as held this frame.
+      handlePointer({lastPos_, true, false, false});
+    }
+    return;
+  }
+  if (Input* in = findInput(engine)) {
+    if (!orderChecked_) {
+      orderChecked_ = true;
+      for (const auto& sys : engine.systems()) {
+        if (sys.get() == in) break;
+        if (sys.get() == this) {
+          Log::warn("ui: installUi ran before installInput, so pointer events reach widgets a frame late");
+          break;
+        }
+      }
+    }
+    PointerSample s{in->pointerPosition(), in->pointerHeld(), in->pointerPressed(), in->pointerReleased()};
+    lastHeld_ = s.held;
+    handlePointer(s);
+  }
+}
+
+void UiSystem::canvasCameOn(Canvas& c) {
+  std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+  Ref<Canvas> ref(&c);
+  if (std::find(canvases_.begin(), canvases_.end(), ref) == canvases_.end()) canvases_.push_back(ref);
+}
+
+void UiSystem::canvasWentOff(Canvas& c) {
+  Ref<Canvas> ref(&c);
+  std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r == ref; });
+}
+
+void UiSystem::onSceneUnload(Engine&) {
+  hovered_.reset();
+  pressed_.reset();
+}
+
+std::string UiSystem::clickPath(Engine& engine, std::string_view path) {
+  GameObject* o = engine.world().find(path);
+  if (!o) return "click: no active object \"" + std::string(path) + "\"";
+  Button* b = o->getComponent<Button>();
+  if (!b) return "click: object \"" + std::string(path) + "\" has no Button";
+  if (!groupStateOf(*o).blocksInput) {
+    Log::warn("click: button \"", path, "\" is behind a control group that lets input through; not clicked");
+    return "";
+  }
+  if (!b->click()) Log::warn("click: button \"", path, "\" is not interactable; not clicked");
+  return "";
+}
+
+UiSystem& installUi(Engine& engine) {
+  if (auto* ui = engine.system<UiSystem>()) return *ui;
+  ScriptEvents::setHandler("click", [](Engine& e, const Json& ev) -> std::string {
+    auto it = ev.find("click");
+    if (it == ev.end() || !it->is_string()) return "click: expected an object path text";
+    return UiSystem::clickPath(e, it->get<std::string>());
+  });
+  UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(engine));
+  // Canvases already on (installed after a scene load).
+  for (Canvas* c : engine.world().findAll<Canvas>()) ui.canvasCameOn(*c);
+  return ui;
+}
+
+void registerUiComponents() {
+  registerComponent<RectTransform>("RectTransform");
+  registerComponent<Canvas>("Canvas");
+  registerComponent<CanvasScaler>("CanvasScaler");
+  registerComponent<Image>("Image");
+  registerComponent<Panel>("Panel");
+  registerComponent<Text>("Text");
+  registerComponent<Button>("Button");
+  registerComponent<ControlGroup>("ControlGroup");
+  registerComponent<Dropdown>("Dropdown");
+  if (!Resources::hasLoader(typeid(Sprite))) {
+    // Sprite fields name a picture file by resource path; the whole picture is the sprite.
+    Resources::registerLoader<Sprite>(AssetLoaderInfo{
+        {".png"}, [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<void> {
+          auto tex = Texture::loadFile(file, error);
+          if (!tex) return nullptr;
+          return Sprite::fromTexture(tex);
+        }});
+  }
+}
+
+}  // namespace ts

@@ -1,0 +1,97 @@
+#pragma once
+// A headless engine with the flow, online and user-interface components registered, a
+// fresh GameManager and save record, and the local games service signing in at once.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "flow/flow.h"
+#include "online/online.h"
+#include "platform/audio/audio.h"
+#include "platform/render/render.h"
+#include "platform/social/social.h"
+#include "platform/ui/ui.h"
+#include "tests/support/test_engine.h"
+
+namespace ts::test {
+
+class FlowTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    registerUiComponents();
+    registerAudioComponents();
+    registerRenderComponents();
+    registerFlowComponents();
+    registerOnlineComponents();
+    GameManager::resetForNewRun();
+    SaveData::Instance.reset();
+    Kiv_GameController::achievementFacts = nullptr;
+    EngineTest::SetUp();
+    installServices();
+  }
+  void installServices() {
+    installAudio(engine(), true);
+    installSocial(engine(), LocalGamesServiceOptions{0.0f});
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    GameManager::resetForNewRun();
+    SaveData::Instance.reset();
+    Kiv_GameController::achievementFacts = nullptr;
+  }
+
+  static Json fixtureScene() {
+    std::ifstream in(testDataDir() / "flow_levels.json");
+    std::stringstream s;
+    s << in.rdbuf();
+    return Json::parse(s.str());
+  }
+  static Json& controllerFields(Json& scene) {
+    for (Json& o : scene["objects"])
+      if (o["name"] == "GameController") return o["components"][0]["fields"];
+    throw std::runtime_error("fixture has no GameController");
+  }
+
+  // Loads the fixture scene (after `edit`) and runs its first frame.
+  Kiv_GameController* playLevel(int level, const std::function<void(Json&)>& edit = {}) {
+    GameManager::Instance().CurrentLevel = level;
+    Json scene = fixtureScene();
+    if (edit) edit(controllerFields(scene));
+    if (!loadSceneText(scene.dump())) return nullptr;
+    step();
+    return controller();
+  }
+  Kiv_GameController* controller() { return GameManager::controller(); }
+  // An object by "Root/Child" path, active or not.
+  GameObject* obj(const std::string& path) {
+    const auto slash = path.find('/');
+    const std::string rootName = path.substr(0, slash);
+    for (GameObject* r : world().roots()) {
+      if (r->isDestroyed() || r->name() != rootName) continue;
+      return slash == std::string::npos ? r : r->findChild(path.substr(slash + 1));
+    }
+    return nullptr;
+  }
+  bool shown(const std::string& path) {
+    GameObject* o = obj(path);
+    return o && o->activeInHierarchy();
+  }
+  std::string text(const std::string& path) {
+    GameObject* o = obj(path);
+    Text* t = o ? o->getComponent<Text>() : nullptr;
+    return t ? t->text : "<no label>";
+  }
+  std::string savedText() {
+    auto t = readFile(Kiv_SaveLoad::GetSavePath());
+    return t ? *t : "";
+  }
+  Json savedJson() { return Json::parse(savedText()); }
+  // Runs frames until `seconds` of game time passed (at 1/60 s per frame).
+  void play(float seconds) { step(static_cast<int>(seconds * 60.0f + 0.5f)); }
+};
+
+}  // namespace ts::test

@@ -1,0 +1,188 @@
+// The shipped gameplay scene played through its HUD: input-script clicks on the demo and
+// control buttons, the real level controller, the save file and the games service.
+
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "tests/flow/flow_fixture.h"
+
+namespace ts::test {
+namespace {
+
+// Feeds the click events of an input script at their (unscaled) times, as a replay does.
+class ClickScript : public EngineSystem {
+ public:
+  explicit ClickScript(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty()) events_.push_back(Json::parse(line));
+  }
+  void onFrameBegin(Engine& engine) override {
+    while (next_ < events_.size() && events_[next_]["t"].get<double>() <= engine.time().unscaledTime() + 1e-6) {
+      const Json& e = events_[next_++];
+      const ScriptEvents::Handler* h = ScriptEvents::handler("click");
+      errors += h ? (*h)(engine, e) : "no click handler";
+    }
+  }
+  std::string errors;
+
+ private:
+  std::vector<Json> events_;
+  size_t next_ = 0;
+};
+
+class GamePlaySceneTest : public FlowTest {
+ protected:
+  void start(int level, const char* script) {
+    EngineConfig cfg;
+    cfg.launch["level"] = level;
+    makeEngine(cfg);
+    RenderOptions r;
+    ASSERT_TRUE(installRender(engine(), r));
+    installInput(engine());
+    installServices();
+    installUi(engine());
+    clicks = &engine().addSystem(std::make_unique<ClickScript>(testDataDir() / script));
+    ASSERT_TRUE(engine().scenes().loadNow("GamePlay")) << log->dump();
+  }
+  ClickScript* clicks = nullptr;
+};
+
+TEST_F(GamePlaySceneTest, ALevelIsWonThroughTheDemoButtons) {
+  start(1, "flow_win_level1.jsonl");
+  step(1);
+  EXPECT_EQ(text("Canvas/Timer/TimerText"), "01:59");
+  EXPECT_EQ(text("Canvas/Instruction"), "Reach the tower before the time runs out");
+  EXPECT_TRUE(shown("Levels/Level1/Goal"));
+  play(8.0f);
+  EXPECT_EQ(clicks->errors, "");
+  EXPECT_TRUE(shown("Canvas/LevelComplete"));
+  EXPECT_EQ(engine().time().timeScale(), 0.0f);
+  Json save = savedJson();
+  EXPECT_EQ(save["Coins"], 1000);
+  EXPECT_EQ(save["Level"], 2);
+  std::string hash = save["hashOfSaveData"];
+  save["hashOfSaveData"] = "";
+  EXPECT_EQ(Kiv_SaveLoad::HashGenerator(save.dump(4)), hash) << "the digest checks";
+  EXPECT_TRUE(log->hasInfo("Saving progress --> " + Kiv_SaveLoad::GetSavePath()));
+  EXPECT_TRUE(log->hasInfo("Acheivement " + GPGSIds::get().firstPlayAchievement));
+  EXPECT_TRUE(log->hasInfo("GPG Login Sucess"));
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+
+  // The next-level button loads the scene again with level 2.
+  ASSERT_EQ(UiSystem::clickPath(engine(), "Canvas/LevelComplete/NextBtn"), "");
+  EXPECT_EQ(GameManager::Instance().CurrentLevel, 2);
+  step(2);
+  EXPECT_EQ(text("Canvas/Instruction"), "Go to the first marker");
+}
+
+TEST_F(GamePlaySceneTest, ALossShowsTheFailurePanelWithItsReason) {
+  start(2, "flow_lose_level2.jsonl");
+  play(1.2f);
+  EXPECT_EQ(text("Canvas/Instruction"), "Go to the second marker");
+  EXPECT_TRUE(shown("Heroes/Rook"));
+  play(0.5f);
+  EXPECT_TRUE(shown("Heroes/Blaze")) << "the swap button of the active hero's controls";
+  EXPECT_FALSE(shown("Heroes/Rook"));
+  play(5.0f);
+  EXPECT_EQ(clicks->errors, "");
+  EXPECT_TRUE(shown("Canvas/LevelFailed"));
+  EXPECT_TRUE(shown("Canvas/LevelFailed/Reason"));
+  EXPECT_EQ(text("Canvas/LevelFailed/Reason/ReasonText"), "Your hero was defeated");
+  EXPECT_TRUE(obj("Canvas/LevelFailed/Reason/Logo")->getComponent<Image>()->sprite);
+  EXPECT_EQ(savedJson()["Coins"], 0);
+  // Retry reloads the same level.
+  ASSERT_EQ(UiSystem::clickPath(engine(), "Canvas/LevelFailed/RetryBtn"), "");
+  step(2);
+  EXPECT_FALSE(shown("Canvas/LevelFailed"));
+  EXPECT_EQ(text("Canvas/Instruction"), "Go to the first marker");
+  EXPECT_EQ(engine().time().timeScale(), 1.0f);
+}
+
+TEST_F(GamePlaySceneTest, PauseMenuHelpAndExitPanels) {
+  start(1, "flow_win_level1.jsonl");
+  step(1);
+  struct Case {
+    const char* press;
+    const char* panel;
+    bool open;
+  } cases[] = {
+      {"Canvas/PauseBtn", "Canvas/PauseMenu", true},     {"Canvas/PauseMenu/ResumeBtn", "Canvas/PauseMenu", false},
+      {"Canvas/Demo/HelpBtn", "Canvas/HelpScreen", true}, {"Canvas/HelpScreen/CloseBtn", "Canvas/HelpScreen", false},
+      {"Canvas/ExitBtn", "Canvas/GameExit", true},        {"Canvas/GameExit/NoBtn", "Canvas/GameExit", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    ASSERT_EQ(UiSystem::clickPath(engine(), c.press), "");
+    EXPECT_EQ(shown(c.panel), c.open);
+    if (std::string(c.press) == "Canvas/PauseBtn") {
+      EXPECT_EQ(engine().time().timeScale(), 0.0f);
+    }
+  }
+  EXPECT_EQ(engine().time().timeScale(), 1.0f);
+}
+
+}  // namespace
+}  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// The end panels as drawn by the real renderer on an offscreen surface. With
+// TS_FLOW_SHOTS=DIR set the pictures are kept there for a look.
+class GamePlayPicturesTest : public FlowTest {};
+
+TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
+  struct Case {
+    const char* name;
+    int level;
+    std::function<void()> end;
+    const char* panel;
+  } cases[] = {
+      {"failure_panel", 2, [] { GameManager::Instance().GameLoose(1); }, "Canvas/LevelFailed"},
+      {"win_panel", 1, [] { GameManager::Instance().TaskComplete(); }, "Canvas/LevelComplete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameManager::resetForNewRun();
+    EngineConfig cfg;
+    cfg.launch["level"] = c.level;
+    makeEngine(cfg);
+    RenderOptions r;
+    r.backend = RenderBackendKind::Offscreen;
+    if (!installRender(engine(), r)) GTEST_SKIP() << "no offscreen GL context here: " << log->dump();
+    installInput(engine());
+    installServices();
+    installUi(engine());
+    ASSERT_TRUE(engine().scenes().loadNow("GamePlay")) << log->dump();
+    step(2);
+    c.end();
+    play(3.0f);
+    ASSERT_TRUE(shown(c.panel));
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Renderer::of(engine())->capture(engine(), rgba, w, h));
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    auto px = [&](int x, int y) {
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+    };
+    // Inside the panel, clear of its texts and buttons: the panel's dark blue.
+    const Vec3 inside = px(340, 420);
+    EXPECT_LT(inside.r, 0.2f);
+    EXPECT_LT(inside.g, 0.2f);
+    EXPECT_GT(inside.b, inside.r);
+    // Its title is drawn in a light colour somewhere across the top band.
+    bool title = false;
+    for (int x = 400; x < 880 && !title; ++x)
+      for (int y = 195; y < 235 && !title; ++y) title = px(x, y).r > 0.8f;
+    EXPECT_TRUE(title);
+    if (const char* dir = std::getenv("TS_FLOW_SHOTS")) {
+      EXPECT_TRUE(Renderer::of(engine())->captureToPng(engine(), std::string(dir) + "/" + c.name + ".png"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ts::test

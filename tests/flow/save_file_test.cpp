@@ -1,0 +1,165 @@
+// The save file: its form, the digest, tamper detection and the mended failure cases.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tests/flow/flow_fixture.h"
+
+namespace ts::test {
+namespace {
+
+class SaveFileTest : public FlowTest {
+ protected:
+  void freshLoad() {
+    SaveData::Instance = std::make_shared<SaveData>();
+    Kiv_SaveLoad::LoadProgress();
+  }
+};
+
+TEST_F(SaveFileTest, FirstLaunchWritesAFreshRecordWithItsDigest) {
+  freshLoad();
+  EXPECT_TRUE(log->hasInfo("New Game Creation Successful --> " + Kiv_SaveLoad::GetSavePath()));
+  EXPECT_EQ(fs::path(Kiv_SaveLoad::GetSavePath()), engine().dataDir() / "SavedGame.json");
+  Json j = savedJson();
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"RemoveAds", "Level", "Coins", "XP", "players", "hashOfSaveData"}));
+  EXPECT_EQ(j["Level"], 1);
+  EXPECT_EQ(j["Coins"], 0);
+  EXPECT_EQ(j["XP"], 0);
+  EXPECT_TRUE(j["players"].is_array() && j["players"].empty());
+  const std::string hash = j["hashOfSaveData"];
+  EXPECT_EQ(hash.size(), 64u);
+  EXPECT_TRUE(std::all_of(hash.begin(), hash.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+      << hash;
+}
+
+TEST_F(SaveFileTest, DigestIsTheShaOfTheTextWithAnEmptyDigest) {
+  // Known SHA-256 of "abc", lowercase, most significant digit first.
+  EXPECT_EQ(Kiv_SaveLoad::HashGenerator("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  SaveData::Instance = std::make_shared<SaveData>(false, 3, 250, 4000,
+                                                  std::vector<PlayerSaveableAttributes>{{"Blaze", 2, true}});
+  const std::string before = Kiv_SaveLoad::SaveObjectJSON();
+  SaveData::Instance->hashOfSaveData = "something else entirely";
+  EXPECT_EQ(Kiv_SaveLoad::SaveObjectJSON(), before) << "the old digest must not enter the hashed text";
+  Kiv_SaveLoad::SaveProgress();
+  SaveData copy = *SaveData::Instance;
+  copy.hashOfSaveData.clear();
+  EXPECT_EQ(savedJson()["hashOfSaveData"], Kiv_SaveLoad::HashGenerator(Kiv_SaveLoad::toText(copy)));
+  Json p = savedJson()["players"][0];
+  EXPECT_EQ(p.dump(), R"({"Name":"Blaze","rewardedVideoPrice":2,"Locked":true})");
+}
+
+TEST_F(SaveFileTest, ProgressSurvivesARestartAndTwoSavesWriteTheSameText) {
+  freshLoad();
+  SaveData::Instance->Coins = 1234;
+  SaveData::Instance->players = {{"Blaze", 3, false}, {"Rook", 5, true}};
+  Kiv_SaveLoad::SaveProgress();
+  const std::string first = savedText();
+  Kiv_SaveLoad::SaveProgress();
+  EXPECT_EQ(savedText(), first);
+
+  log->clear();
+  freshLoad();
+  EXPECT_TRUE(log->hasInfo("Game Load Successful --> "));
+  EXPECT_FALSE(log->hasWarning("modification"));
+  EXPECT_EQ(SaveData::Instance->Coins, 1234);
+  EXPECT_EQ(SaveData::Instance->players, (std::vector<PlayerSaveableAttributes>{{"Blaze", 3, false}, {"Rook", 5, true}}));
+}
+
+TEST_F(SaveFileTest, HandEditedFilesResetProgress) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> edit;
+  } cases[] = {
+      {"coins changed", [](std::string& t) {
+         const auto at = t.find("\"Coins\": 500");
+         ASSERT_NE(at, std::string::npos);
+         t.replace(at, 12, "\"Coins\": 99999");
+       }},
+      {"digest in capitals", [](std::string& t) {
+         auto j = Json::parse(t);
+         std::string h = j["hashOfSaveData"];
+         for (char& c : h) c = static_cast<char>(std::toupper(c));
+         j["hashOfSaveData"] = h;
+         t = j.dump(4);
+       }},
+      {"written by another serializer", [](std::string& t) {
+         // Same values, digest computed over that serializer's own text form.
+         auto j = Json::parse(t);
+         j["hashOfSaveData"] = "";
+         j["hashOfSaveData"] = Kiv_SaveLoad::HashGenerator(j.dump(2));
+         t = j.dump(2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveData::Instance = std::make_shared<SaveData>(false, 4, 500, 3000, std::vector<PlayerSaveableAttributes>{});
+    Kiv_SaveLoad::SaveProgress();
+    std::string t = savedText();
+    c.edit(t);
+    ASSERT_TRUE(writeFileAtomic(Kiv_SaveLoad::GetSavePath(), t));
+    log->clear();
+    freshLoad();
+    EXPECT_TRUE(log->hasWarning("Save file modification detected, Resetting your progress !"));
+    EXPECT_TRUE(log->hasInfo("Game Load Successful --> "));
+    EXPECT_EQ(SaveData::Instance->Level, 1);
+    EXPECT_EQ(SaveData::Instance->Coins, 0);
+    EXPECT_EQ(savedJson()["Coins"], 0) << "a fresh file replaces the edited one";
+  }
+}
+
+TEST_F(SaveFileTest, ResetFromTheMenuWritesANewFile) {
+  freshLoad();
+  SaveData::Instance->Coins = 70;
+  Kiv_SaveLoad::SaveProgress();
+  SaveData::Instance.reset();
+  Kiv_SaveLoad::DeleteProgress();
+  EXPECT_FALSE(fs::exists(Kiv_SaveLoad::GetSavePath()));
+  log->clear();
+  freshLoad();
+  EXPECT_TRUE(log->hasInfo("New Game Creation Successful"));
+  EXPECT_EQ(savedJson()["Coins"], 0);
+}
+
+TEST_F(SaveFileTest, UnreadableFilesAreKeptAsideNotOverwritten) {
+  const std::string path = Kiv_SaveLoad::GetSavePath();
+  fs::create_directories(fs::path(path).parent_path());
+  const std::string damaged = "{\"RemoveAds\": false, \"Level\": 7, \"Coi";
+  std::ofstream(path) << damaged;
+  freshLoad();
+  EXPECT_TRUE(log->hasWarning("SavedGame.json.corrupt"));
+  EXPECT_EQ(*readFile(path + ".corrupt"), damaged);
+  EXPECT_EQ(SaveData::Instance->Level, 1);
+  EXPECT_EQ(savedJson()["Level"], 1) << "the game goes on with a fresh, valid file";
+}
+
+TEST_F(SaveFileTest, SavesReplaceTheFileInsteadOfRewritingItInPlace) {
+  freshLoad();
+  const std::string path = Kiv_SaveLoad::GetSavePath();
+  const std::string before = savedText();
+  // A second name for the old file's contents: an in-place rewrite would change them too
+  // (and a crash midway would leave them cut short).
+  const std::string link = (tmp / "old-save").string();
+  ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+  SaveData::Instance->Coins = 5;
+  Kiv_SaveLoad::SaveProgress();
+  EXPECT_EQ(*readFile(link), before);
+  EXPECT_EQ(savedJson()["Coins"], 5);
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+    if (e.path().filename().string().rfind("SavedGame", 0) == 0) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file is left beside the save";
+
+  // A save that cannot be written says so and leaves what was there.
+  fs::remove(path);
+  fs::create_directories(path);
+  Kiv_SaveLoad::SaveProgress();
+  EXPECT_TRUE(log->hasError("Saving progress failed"));
+  EXPECT_TRUE(fs::is_directory(path));
+}
+
+}  // namespace
+}  // namespace ts::test

@@ -1,0 +1,173 @@
+// Cameras, visibility steps and the overlay hook, on a headless engine with the null
+// renderer, stepped frame by frame.
+
+#include <gtest/gtest.h>
+
+#include "platform/render/render.h"
+#include "tests/support/test_engine.h"
+
+namespace ts {
+namespace {
+
+// Writes what the visibility steps told it.
+struct VisibilityLog : Component {
+  std::vector<std::string> events;
+  void onBecameVisible() override { events.push_back("visible"); }
+  void onBecameInvisible() override { events.push_back("invisible"); }
+};
+
+class RenderSceneTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    registerRenderComponents();
+    registerComponent<VisibilityLog>("RenderTestVisibilityLog");
+    EngineTest::SetUp();
+    ASSERT_TRUE(installRender(engine(), RenderOptions{}));
+  }
+  Camera* addCamera(const std::string& name, float depth, Vec3 pos = Vec3(0), std::string tag = "Untagged") {
+    GameObject* o = world().createObject(name);
+    o->setTag(std::move(tag));
+    o->setPosition(pos);
+    auto* c = o->addComponent<Camera>();
+    c->depth = depth;
+    return c;
+  }
+  GameObject* addBox(const std::string& name, Vec3 pos) {
+    GameObject* o = world().createObject(name);
+    o->setPosition(pos);
+    o->addComponent<MeshFilter>()->primitive = PrimitiveType::Box;
+    o->addComponent<MeshRenderer>();
+    return o;
+  }
+};
+
+TEST_F(RenderSceneTest, DrawingCameraIsTheEnabledOneOfHighestDepth) {
+  EXPECT_EQ(Camera::current(engine()), nullptr);
+  EXPECT_EQ(Camera::main(engine()), nullptr);
+  Camera* low = addCamera("Low", -1);
+  Camera* high = addCamera("High", 5);
+  Camera* mid = addCamera("Main", 1, Vec3(0), "MainCamera");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Camera* current;
+    Camera* main;
+  } steps[] = {
+      {"all on", [] {}, high, mid},
+      {"highest disabled", [&] { high->setEnabled(false); }, mid, mid},
+      {"main camera's object off", [&] { mid->gameObject().setActive(false); }, low, nullptr},
+      {"main camera back, its component off", [&] { mid->gameObject().setActive(true); mid->setEnabled(false); },
+       low, nullptr},
+      {"depth raised at run time", [&] { mid->setEnabled(true); low->depth = 10; }, low, mid},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(Camera::current(engine()), s.current) << s.what;
+    EXPECT_EQ(Camera::main(engine()), s.main) << s.what;
+  }
+}
+
+TEST_F(RenderSceneTest, CameraProjectsAndUnprojectsScreenPoints) {
+  Camera* cam = addCamera("Cam", 0, Vec3(0, 1, -10));
+  EXPECT_EQ(Screen::size(engine()), Vec2(1280, 720));
+  Vec3 centre = cam->worldToScreenPoint(Vec3(0, 1, 0));
+  EXPECT_NEAR(centre.x, 640, 1e-2f);
+  EXPECT_NEAR(centre.y, 360, 1e-2f);
+  EXPECT_NEAR(centre.z, 10, 1e-4f);
+  // +X is right and +Y up on screen (pixel y grows downwards).
+  Vec3 rightUp = cam->worldToScreenPoint(Vec3(1, 2, 0));
+  EXPECT_GT(rightUp.x, 640);
+  EXPECT_LT(rightUp.y, 360);
+  // The ray through that pixel passes through the point again.
+  Ray ray = cam->screenPointToRay(Vec2(rightUp));
+  Vec3 onPlane = ray.at((0 - ray.origin.z) / ray.direction.z);
+  EXPECT_NEAR(onPlane.x, 1, 1e-3f);
+  EXPECT_NEAR(onPlane.y, 2, 1e-3f);
+  // A wider field of view makes the same point land nearer the centre.
+  cam->fieldOfView = 90;
+  EXPECT_LT(cam->worldToScreenPoint(Vec3(1, 2, 0)).x, rightUp.x);
+}
+
+TEST_F(RenderSceneTest, VisibilityStepsFollowTheViewOfEnabledCameras) {
+  addCamera("Cam", 0);  // at the origin looking along +Z
+  GameObject* box = addBox("Box", Vec3(0, 0, 10));
+  auto* seen = box->addComponent<VisibilityLog>();
+  auto* r = box->getComponent<MeshRenderer>();
+  auto events = [&] {
+    auto e = seen->events;
+    seen->events.clear();
+    return e;
+  };
+  using V = std::vector<std::string>;
+  step();
+  EXPECT_EQ(events(), V{"visible"});
+  EXPECT_TRUE(r->isVisible());
+  step(3);
+  EXPECT_EQ(events(), V{}) << "the step fires on changes only";
+
+  struct Move {
+    const char* what;
+    std::function<void()> change;
+    V expected;
+  } moves[] = {
+      {"behind the camera", [&] { box->setPosition(Vec3(0, 0, -10)); }, {"invisible"}},
+      {"in front again", [&] { box->setPosition(Vec3(0, 0, 10)); }, {"visible"}},
+      {"far off to the side", [&] { box->setPosition(Vec3(100, 0, 10)); }, {"invisible"}},
+      {"edge just inside the view", [&] { box->setPosition(Vec3(10 * 16.0f / 9 * 0.57735f + 0.45f, 0, 10)); },
+       {"visible"}},
+      {"beyond the far plane", [&] { box->setPosition(Vec3(0, 0, 1200)); }, {"invisible"}},
+      {"back in view", [&] { box->setPosition(Vec3(0, 0, 10)); }, {"visible"}},
+      {"renderer switched off", [&] { r->setEnabled(false); }, {"invisible"}},
+      {"renderer on", [&] { r->setEnabled(true); }, {"visible"}},
+      {"only camera off", [&] { world().find("Cam")->getComponent<Camera>()->setEnabled(false); }, {"invisible"}},
+      {"a second camera that sees it", [&] { addCamera("Other", -5, Vec3(0, 0, 20))->gameObject().setEulerAngles(Vec3(0, 180, 0)); },
+       {"visible"}},
+  };
+  for (const Move& m : moves) {
+    m.change();
+    step();
+    EXPECT_EQ(events(), m.expected) << m.what;
+  }
+}
+
+TEST_F(RenderSceneTest, VisibilityOfDestroyedAndLateObjects) {
+  addCamera("Cam", 0);
+  // Made off, switched on later: it becomes visible then, not before.
+  GameObject* later = addBox("Later", Vec3(0, 0, 5));
+  later->setActive(false);
+  auto* seen = later->addComponent<VisibilityLog>();
+  step(2);
+  EXPECT_TRUE(seen->events.empty());
+  later->setActive(true);
+  step();
+  EXPECT_EQ(seen->events, std::vector<std::string>{"visible"});
+  // A destroyed renderer leaves the renderer's list and no step reaches a freed object.
+  world().destroy(later);
+  step(2);
+  for (Drawable* d : Renderer::of(engine())->drawables()) EXPECT_NE(&d->gameObject(), later);
+  EXPECT_EQ(Renderer::of(engine())->stats().visibleRenderers, 0);
+}
+
+TEST_F(RenderSceneTest, OverlaysRunEveryFrameWithoutGl) {
+  Renderer* r = Renderer::of(engine());
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->hasGl());
+  int calls = 0;
+  Vec2 size{0};
+  addOverlay(engine(), [&](Draw2D& d) {
+    ++calls;
+    size = d.screenSize();
+    d.pushClip(Vec4(0, 0, 10, 10));
+    d.drawQuad(Vec4(1, 2, 3, 4), Color{1, 0, 0, 1});
+    d.popClip();
+  });
+  step(3);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(size, Vec2(1280, 720));
+  EXPECT_EQ(r->stats().overlayTriangles, 2);
+  EXPECT_FALSE(r->captureToPng(engine(), (tmp / "none.png").string()));
+  EXPECT_TRUE(log->hasError("no OpenGL context")) << log->dump();
+}
+
+}  // namespace
+}  // namespace ts
