@@ -1,5 +1,9 @@
 #include "online/gpg_manager.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -42,6 +46,7 @@ void GPG_Manager::LogIn() {
     if (!m) return;
     m->isLoggedIn = ok;
     Log::info(ok ? "GPG Login Sucess" : "GPG Login failed");
+    if (ok) m->sendPendingAchievements();
   });
 }
 
@@ -60,11 +65,51 @@ void GPG_Manager::AddScoreToLeaderBorad(const std::string& leaderboard_id, int64
                         [](bool ok) { Log::info(ok ? "Update Score Success" : "Update Score Fail"); });
 }
 
+// Achievements the game credited while the player was not signed in would otherwise be
+// lost for good: the game records them as done and never reports them again. They wait
+// under this settings key (space-separated IDs) and go out after the next sign-in.
+static constexpr const char* kPendingKey = "GPGPendingAchievements";
+
+static std::vector<std::string> pendingIds(Settings& s) {
+  std::vector<std::string> out;
+  std::string all = s.getString(kPendingKey);
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t end = all.find(' ', pos);
+    if (end == std::string::npos) end = all.size();
+    if (end > pos) out.push_back(all.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
+static void setPendingIds(Settings& s, const std::vector<std::string>& ids) {
+  std::string all;
+  for (const auto& id : ids) all += (all.empty() ? "" : " ") + id;
+  if (all.empty()) s.remove(kPendingKey);
+  else s.setString(kPendingKey, all);
+  s.save();
+}
+
 void GPG_Manager::UnlockAchievement(const std::string& id) {
-  service().reportProgress(id, 100.0, [id](bool ok) {
+  Engine* e = &engine();
+  // Remembered before the report goes out: its answer may come after the sign-in's.
+  if (!service().isAuthenticated() && !id.empty() && id.find(' ') == std::string::npos) {
+    auto ids = pendingIds(e->settings());
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    setPendingIds(e->settings(), ids);
+  }
+  service().reportProgress(id, 100.0, [id, e](bool ok) {
     if (ok) Log::info("Acheivement ", id, " is unlocked");
     else Log::info("Acheivement ", id, " could not unlocked");
+    if (!ok) return;
+    auto ids = pendingIds(e->settings());
+    if (std::erase(ids, id) > 0) setPendingIds(e->settings(), ids);
   });
+}
+
+void GPG_Manager::sendPendingAchievements() {
+  for (const auto& id : pendingIds(engine().settings())) UnlockAchievement(id);
 }
 
 void GPG_Manager::ShowAchievementsUI() { service().showAchievementsUI(); }

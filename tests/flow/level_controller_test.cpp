@@ -244,8 +244,11 @@ TEST_F(LevelControllerTest, TheFirstPlayAchievementComesOnce) {
   EXPECT_EQ(engine().settings().getInt(id), 1);
   EXPECT_EQ(SaveData::Instance->XP, 500);
   step(2);
-  // Reported in the level's first frame, before the sign-in result came back.
+  // Reported in the level's first frame, before the sign-in result came back: refused
+  // then, and sent again once the sign-in succeeds.
   EXPECT_TRUE(log->hasInfo("Acheivement " + id + " could not unlocked"));
+  step(120);
+  EXPECT_TRUE(log->hasInfo("Acheivement " + id + " is unlocked"));
   ASSERT_TRUE(playLevel(2));
   EXPECT_EQ(SaveData::Instance->XP, 500) << "recorded under its key: not unlocked again";
 }

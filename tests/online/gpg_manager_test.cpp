@@ -58,11 +58,14 @@ TEST_F(GpgManagerTest, ReportsBeforeSignInFollowTheirOwnRules) {
 
   step(70);
   ASSERT_TRUE(m->IsUserLoggedIn());
+  // The unlock refused before sign-in went out once sign-in came through.
+  EXPECT_TRUE(log->hasInfo("Acheivement titanshift.achievement.good_player is unlocked"));
+  EXPECT_FALSE(engine().settings().has("GPGPendingAchievements"));
   m->AddScoreToLeaderBorad(board, 1500);
-  m->UnlockAchievement("titanshift.achievement.good_player");
+  m->UnlockAchievement("titanshift.achievement.bad_player");
   step(2);
   EXPECT_TRUE(log->hasInfo("Update Score Success"));
-  EXPECT_TRUE(log->hasInfo("Acheivement titanshift.achievement.good_player is unlocked"));
+  EXPECT_TRUE(log->hasInfo("Acheivement titanshift.achievement.bad_player is unlocked"));
   EXPECT_EQ(s.bestScore(board), 1500);
   m->ShowAllLeaderBoards();
   EXPECT_EQ(s.openScreen(), "Leaderboards");
