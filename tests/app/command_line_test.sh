@@ -90,6 +90,20 @@ check "unknown axis is an error line" grep -qE '^E .*line 2.*NoSuchAxis' "$work/
 check "record file written" test -s "$work/rec.jsonl"
 check "record replays" run 0 --headless --scene CoreDemo --input "$work/rec.jsonl" --frames 30 --data-dir "$work/data"
 
+# A level played to a win through the on-screen demo buttons: the save file gains 1000
+# coins, its digest checks on the next start, and the log names the save path.
+check "gameplay win" run 0 --headless --scene GamePlay --level 1 --input "$src/tests/data/flow_win_level1.jsonl" --seconds 6 --log "$work/win.txt" --data-dir "$work/play"
+check "save file written" test -f "$work/play/SavedGame.json"
+check "coins rose by 1000" grep -q '"Coins": 1000' "$work/play/SavedGame.json"
+check "save path logged" has "$work/win.txt" "Saving progress --> $work/play/SavedGame.json"
+check "achievement logged" grep -q "^I Acheivement .* is unlocked" "$work/win.txt"
+check "next start" run 0 --headless --scene GamePlay --frames 30 --log "$work/again.txt" --data-dir "$work/play"
+check "digest checks on load" has "$work/again.txt" "Game Load Successful --> $work/play/SavedGame.json"
+check "no reset" bash -c "! grep -q 'modification detected' '$work/again.txt'"
+sed -i 's/"Coins": 1000/"Coins": 99999/' "$work/play/SavedGame.json"
+check "tampered start" run 0 --headless --scene GamePlay --frames 30 --log "$work/tamper.txt" --data-dir "$work/play"
+check "tampering resets" has "$work/tamper.txt" "Save file modification detected, Resetting your progress !"
+
 # Seeds and frame times are accepted.
 check "seed and dt" run 0 --headless --scene CoreDemo --seed 7 --dt 0.02 --frames 10 --data-dir "$work/data"
 
