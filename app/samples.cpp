@@ -31,7 +31,15 @@ void SampleTicker::reflect(Reflect<SampleTicker>& r) {
   r.op("Tick", &SampleTicker::Tick);
 }
 
+void SampleSceneLoader::LoadScene(std::string name) {
+  Log::info("start screen: loading \"", name, "\"");
+  engine().scenes().loadScene(name);
+}
+
+void SampleSceneLoader::reflect(Reflect<SampleSceneLoader>& r) { r.op("LoadScene", &SampleSceneLoader::LoadScene); }
+
 void registerSampleComponents() {
+  registerComponent<SampleSceneLoader>("SampleSceneLoader");
   registerComponent<SampleSpinner>("SampleSpinner");
   registerComponent<SampleTicker>("SampleTicker");
 }

@@ -29,6 +29,13 @@ class SampleTicker : public Component {
   Routine countdown(int from);
 };
 
+// Loads the scene named by a button's constant argument (the start screen's buttons).
+class SampleSceneLoader : public Component {
+ public:
+  void LoadScene(std::string name);
+  static void reflect(Reflect<SampleSceneLoader>& r);
+};
+
 void registerSampleComponents();
 
 }  // namespace ts

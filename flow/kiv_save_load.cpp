@@ -131,23 +131,12 @@ void Kiv_SaveLoad::LoadProgress() {
     SaveProgress();
     return;
   }
-  auto text = readFile(path);
-  Json j;
-  bool parsed = false;
-  if (text) {
-    try {
-      j = Json::parse(*text);
-      parsed = j.is_object();
-    } catch (const std::exception&) {
-      parsed = false;
-    }
-  }
+  auto doc = readJsonFile(path);
+  const bool parsed = doc && doc->is_object();
+  Json j = parsed ? std::move(*doc) : Json();
   if (!parsed) {
     // Not a save we can read: keep it for the player instead of writing over it.
-    const std::string aside = path + ".corrupt";
-    std::error_code ec;
-    fs::remove(aside, ec);
-    fs::rename(path, aside, ec);
+    const std::string aside = moveFileAside(path).string();
     Log::warn("Save file could not be read, kept as --> ", aside, "; starting new progress");
     SaveData::Instance = std::make_shared<SaveData>();
     Log::info("New Game Creation Successful --> ", path);

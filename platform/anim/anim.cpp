@@ -43,18 +43,9 @@ void AnimSystem::onAnimate(Engine&, float dt) {
 namespace {
 
 std::shared_ptr<void> loadOverrideSet(const std::filesystem::path& file, std::string& error) {
-  auto text = readFile(file);
-  if (!text) {
-    error = "cannot read the file";
-    return nullptr;
-  }
-  Json doc;
-  try {
-    doc = Json::parse(*text);
-  } catch (const std::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
-    return nullptr;
-  }
+  auto parsed = readJsonFile(file, &error);
+  if (!parsed) return nullptr;
+  Json doc = std::move(*parsed);
   if (!doc.is_object() || !doc.contains("overrides") || !doc["overrides"].is_object()) {
     error = "an override set is {\"overrides\": {\"Slot\": \"clip path\", ...}}";
     return nullptr;

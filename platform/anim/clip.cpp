@@ -206,19 +206,9 @@ std::shared_ptr<AnimClip> parseAnimClip(const Json& doc, const std::string& file
 }
 
 std::shared_ptr<AnimClip> loadAnimClipFile(const std::filesystem::path& file, std::string& error) {
-  auto text = readFile(file);
-  if (!text) {
-    error = "cannot read the file";
-    return nullptr;
-  }
-  Json doc;
-  try {
-    doc = Json::parse(*text);
-  } catch (const std::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
-    return nullptr;
-  }
-  return parseAnimClip(doc, file.string(), error);
+  auto doc = readJsonFile(file, &error);
+  if (!doc) return nullptr;
+  return parseAnimClip(*doc, file.string(), error);
 }
 
 }  // namespace ts

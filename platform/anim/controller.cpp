@@ -346,15 +346,12 @@ std::shared_ptr<AnimController> parseAnimController(const Json& doc, const std::
 }
 
 std::shared_ptr<AnimController> loadAnimControllerFile(const std::filesystem::path& file, std::string& error) {
-  auto text = readFile(file);
-  if (!text) {
-    error = "cannot read the file";
-    return nullptr;
-  }
+  auto doc = readJsonFile(file, &error);
+  if (!doc) return nullptr;
   try {
-    return parseAnimController(Json::parse(*text), file.string(), error);
+    return parseAnimController(*doc, file.string(), error);
   } catch (const std::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
+    error = std::string("bad controller data: ") + e.what();
     return nullptr;
   }
 }

@@ -67,6 +67,28 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
   return true;
 }
 
+std::optional<Json> readJsonFile(const fs::path& path, std::string* error) {
+  auto text = readFile(path);
+  if (!text) {
+    if (error) *error = "cannot read the file";
+    return std::nullopt;
+  }
+  try {
+    return Json::parse(*text);
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("not valid JSON: ") + e.what();
+    return std::nullopt;
+  }
+}
+
+fs::path moveFileAside(const fs::path& path) {
+  fs::path aside = path;
+  aside += ".corrupt";
+  std::error_code ec;
+  fs::rename(path, aside, ec);
+  return aside;
+}
+
 bool deleteFile(const fs::path& path) {
   std::error_code ec;
   fs::remove(path, ec);

@@ -47,14 +47,10 @@ std::optional<std::string> Resources::loadText(std::string_view path) const {
 std::optional<Json> Resources::loadJson(std::string_view path) const {
   auto f = resolve(path, {".json"});
   if (!f) return std::nullopt;
-  auto text = readFile(*f);
-  if (!text) return std::nullopt;
-  try {
-    return Json::parse(*text);
-  } catch (const std::exception& e) {
-    Log::error("resource \"", f->string(), "\" is not valid JSON: ", e.what());
-    return std::nullopt;
-  }
+  std::string err;
+  auto doc = readJsonFile(*f, &err);
+  if (!doc) Log::error("resource \"", f->string(), "\": ", err);
+  return doc;
 }
 
 std::vector<std::string> Resources::list(std::string_view folder) const {

@@ -13,10 +13,7 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
     if (!j.is_object()) throw std::runtime_error("not an object");
     values_ = std::move(j);
   } catch (const std::exception& e) {
-    auto aside = file_;
-    aside += ".corrupt";
-    std::error_code ec;
-    std::filesystem::rename(file_, aside, ec);
+    auto aside = moveFileAside(file_);
     Log::warn("settings file \"", file_.string(), "\" is damaged (", e.what(), "); moved aside as \"",
               aside.string(), "\", starting with defaults");
   }

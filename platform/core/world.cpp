@@ -323,39 +323,32 @@ GameObject* World::find(std::string_view nameOrPath) const {
     }
     return nullptr;
   }
+  return firstActive([&](GameObject* o) { return o->name() == nameOrPath; });
+}
+
+GameObject* World::firstActive(const std::function<bool(GameObject*)>& match) const {
+  // Hierarchy order: roots in order, each object before its children.
   std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
     if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    if (o->name() == nameOrPath) return o;
+    if (match(o)) return o;
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
   return nullptr;
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    if (o->tag() == tag) return o;
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-  }
-  return nullptr;
+  return firstActive([&](GameObject* o) { return o->tag() == tag; });
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
+  firstActive([&](GameObject* o) {
     if (o->tag() == tag) out.push_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-  }
+    return false;
+  });
   return out;
 }
 

@@ -2,6 +2,7 @@
 // The world: every live object of the active scene and of the objects that survive scene
 // changes. Creation, instantiation, destruction and lookups go through it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ class World {
   GameObject* adoptBuilt(BuiltObjects built, GameObject* parent, const Vec3* pos, const Quat* rot);
   template <class T>
   static void collect(GameObject* o, bool inc, std::vector<T*>& out, bool firstOnly);
+  // First active object, in hierarchy order, for which `match` holds.
+  GameObject* firstActive(const std::function<bool(GameObject*)>& match) const;
 
   Engine& engine_;
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -66,10 +66,7 @@ LocalGamesService::LocalGamesService(Engine& engine, LocalGamesServiceOptions op
       if (loaded.contains(k) && loaded[k].is_object()) data_[k] = loaded[k];
   } catch (const std::exception&) {
     // Keep the damaged file for a look instead of writing over it.
-    fs::path aside = file_;
-    aside += ".corrupt";
-    std::error_code ec;
-    fs::rename(file_, aside, ec);
+    fs::path aside = moveFileAside(file_);
     Log::warn("games service: \"", file_.string(), "\" is damaged; moved aside as \"", aside.string(), "\"");
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ads/ads.h"
+#include "app/register_all.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/interop/interop.h"
@@ -24,6 +25,8 @@ class AdsTest : public EngineTest {
     registerUiComponents();
     registerRenderComponents();
     registerAdsComponents();
+    // The game's real scenes (the ad layer follows scene changes into them) use every type.
+    registerAllComponents();
     resetVornInitForTests();
     log->clear();
     EngineConfig c;
