@@ -91,6 +91,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
   else if (inWorld_) world.addRoot(this);
+  if (inWorld_) ++world.hierarchyVersion_;
   if (surviveSceneChange_ && parent_) surviveSceneChange_ = false;
   if (keepWorldPose) {
     if (parent_) {

@@ -60,6 +60,9 @@ class World {
   std::vector<T*> findAll(bool includeInactive = false) const;
 
   const std::vector<GameObject*>& roots() const { return roots_; }
+  // Goes up by one whenever an object of the world changes parent, so that systems that
+  // cache who belongs to whom (physics bodies and their shapes) know to look again.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   // Objects in the world, destroyed-but-not-yet-freed ones included.
   size_t objectCount() const { return objects_.size(); }
 
@@ -105,6 +108,7 @@ class World {
     Ref<Component> component;
   };
   std::vector<Delayed> delayed_;
+  uint64_t hierarchyVersion_ = 0;
 };
 
 template <class T>

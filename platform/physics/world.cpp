@@ -700,6 +700,12 @@ void WorldImpl::setGravity(Vec3 g) {
 }
 
 void WorldImpl::flushDirty() {
+  // A re-parented object may move shapes to another body (or off one): home them all again;
+  // shapes whose owner did not change cost a walk up their parents and nothing more.
+  if (engine.world().hierarchyVersion() != seenHierarchy_) {
+    seenHierarchy_ = engine.world().hierarchyVersion();
+    for (auto& s : shapeStore_) queueShape(*s);
+  }
   flushing_ = true;
   // Shapes first find their body (new bodies were queued and are built below), then each
   // body whose set of shapes changed gets its Bullet shape and mass.

@@ -205,6 +205,7 @@ class WorldImpl {
   void removeOwn(ShapeRec& s);
 
   std::vector<std::unique_ptr<ShapeRec>> shapeStore_;
+  uint64_t seenHierarchy_ = 0;  // World::hierarchyVersion at the last homing of shapes
   std::vector<std::unique_ptr<BodyRec>> bodyStore_;
   std::vector<std::unique_ptr<JointRec>> joints_;
   std::vector<ShapeRec*> ownObjects_;    // shapes with a collision object of their own

@@ -135,3 +135,21 @@ TEST_F(PhysicsShapeTest, ScaledObjectsScaleTheirShapes) {
 
 }  // namespace
 }  // namespace ts::test
+
+namespace ts::test {
+
+TEST_F(PhysicsTest, AShapeReparentedOntoABodyBelongsToItFromTheNextStep) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxShape", "fields": {"size": [20, 1, 20]}}]},
+    {"name": "Crate", "position": [0, 3, 0], "components": [{"type": "PhysicsBody", "fields": {"mass": 1}}]},
+    {"name": "Lid", "position": [0, 3, 0], "components": [{"type": "BoxShape", "fields": {"size": [1, 1, 1]}}]}
+  ]})"));
+  steps(1);
+  // Moved under the falling body, the lid becomes its shape and the crate lands on it.
+  obj("Lid")->setParent(obj("Crate"), true);
+  steps(150);
+  EXPECT_NEAR(obj("Crate")->position().y, 0.5f, 0.05f);
+  EXPECT_EQ(comp<BoxShape>("Crate/Lid")->attachedBody(), comp<PhysicsBody>("Crate"));
+}
+
+}  // namespace ts::test
