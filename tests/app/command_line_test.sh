@@ -104,6 +104,16 @@ sed -i 's/"Coins": 1000/"Coins": 99999/' "$work/play/SavedGame.json"
 check "tampered start" run 0 --headless --scene GamePlay --frames 30 --log "$work/tamper.txt" --data-dir "$work/play"
 check "tampering resets" has "$work/tamper.txt" "Save file modification detected, Resetting your progress !"
 
+# Same script, same seed: the same run. The logs (with the data folder's name taken out)
+# and the save files match line for line.
+for n in 1 2; do
+  "$bin" --headless --scene GamePlay --level 1 --seed 5 --input "$src/tests/data/flow_win_level1.jsonl" --seconds 6 \
+    --log "$work/det$n.txt" --data-dir "$work/det$n" >/dev/null 2>&1
+  sed "s|$work/det$n|DATA|g" "$work/det$n.txt" >"$work/det$n.norm"
+done
+check "runs repeat: log" cmp -s "$work/det1.norm" "$work/det2.norm"
+check "runs repeat: save" cmp -s "$work/det1/SavedGame.json" "$work/det2/SavedGame.json"
+
 # Seeds and frame times are accepted.
 check "seed and dt" run 0 --headless --scene CoreDemo --seed 7 --dt 0.02 --frames 10 --data-dir "$work/data"
 
