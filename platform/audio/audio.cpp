@@ -20,26 +20,26 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::vector<uint8_t> bytes, std::s
     return nullptr;
   }
   // SDL decodes every WAV flavour it knows (PCM, float, ADPCM) without an open device.
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* pcm = nullptr;
   Uint32 len = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &len)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &pcm, &len)) {
     error = std::string("not a readable WAV file (") + SDL_GetError() + ")";
     return nullptr;
   }
   SDL_FreeWAV(pcm);
-  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (spec.freq <= 0 || frameBytes <= 0) {
+  const int frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
+  if (wavFormat.freq <= 0 || frameBytes <= 0) {
     error = "WAV file without a sample rate or channels";
     return nullptr;
   }
   auto clip = std::make_shared<AudioClip>();
   clip->name_ = std::move(name);
   clip->bytes_ = std::move(bytes);
-  clip->frequency_ = spec.freq;
-  clip->channels_ = spec.channels;
-  clip->length_ = static_cast<float>(static_cast<double>(len / frameBytes) / spec.freq);
+  clip->frequency_ = wavFormat.freq;
+  clip->channels_ = wavFormat.channels;
+  clip->length_ = static_cast<float>(static_cast<double>(len / frameBytes) / wavFormat.freq);
   return clip;
 }
 
