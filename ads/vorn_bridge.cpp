@@ -153,21 +153,22 @@ void VornBridge::onAdReady(std::string text) {
   if (is(*info, "40")) IsRewardAdAvaliable.raise(paramOf(*info));
 }
 
+void VornBridge::raiseClose(const CallBackInfo& info, const std::string& p) const {
+  if (is(info, "60")) NativeBannerCloseCallBack.raise(p);
+  else if (is(info, "80")) NativePatchCloseCallBack.raise(p);
+  else if (is(info, "61")) NativeInterstitialCloseCallBack.raise(p);
+  else if (is(info, "30")) InterstitialCloseCallBack.raise(p);
+}
+
 void VornBridge::onAdClose(std::string text) {
   auto info = CallBackInfo::parse(text);
   if (!info) return;
-  const std::string p = paramOf(*info);
-  if (is(*info, "60")) {
-    // The native banner closes once after a reward video; that close is not reported.
-    if (isComplete) isComplete = false;
-    else NativeBannerCloseCallBack.raise(p);
-  } else if (is(*info, "80")) {
-    NativePatchCloseCallBack.raise(p);
-  } else if (is(*info, "61")) {
-    NativeInterstitialCloseCallBack.raise(p);
-  } else if (is(*info, "30")) {
-    InterstitialCloseCallBack.raise(p);
+  // The native banner closes once after a reward video; that close is not reported.
+  if (is(*info, "60") && isComplete) {
+    isComplete = false;
+    return;
   }
+  raiseClose(*info, paramOf(*info));
 }
 
 void VornBridge::onAdFailed(std::string text) {
@@ -179,15 +180,10 @@ void VornBridge::onAdFailed(std::string text) {
     ShowToast.raise(engine().application().systemLanguage() == "English" ? "Advertisement request failed"
                                                                          : "广告加载失败");
     RewardFailCallBack.raise(p);
-  } else if (is(*info, "60")) {
-    NativeBannerCloseCallBack.raise(p);
-  } else if (is(*info, "80")) {
-    NativePatchCloseCallBack.raise(p);
-  } else if (is(*info, "61")) {
-    NativeInterstitialCloseCallBack.raise(p);
-  } else if (is(*info, "30")) {
-    InterstitialCloseCallBack.raise(p);
+    return;
   }
+  // A failed banner, patch or interstitial counts as closed.
+  raiseClose(*info, p);
 }
 
 void VornBridge::onAdComplete(std::string text) {

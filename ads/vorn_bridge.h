@@ -115,6 +115,8 @@ class VornBridge : public Component {
   static void reflect(Reflect<VornBridge>& r);
 
  private:
+  // The close callback of a banner, patch or interstitial kind; nothing for other kinds.
+  void raiseClose(const CallBackInfo& info, const std::string& p) const;
   void initCall(const char* method, const std::optional<std::string>& adId, const std::optional<std::string>& openId,
                 int param, int limit);
   void intCall(const char* method, int value);

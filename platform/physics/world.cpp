@@ -1051,15 +1051,7 @@ void WorldImpl::gatherContacts() {
       ++it;
       continue;
     }
-    ContactEvent e;
-    e.kind = p.trigger ? EventKind::TriggerExit : EventKind::CollisionExit;
-    e.a = p.a->ref;
-    e.b = p.b->ref;
-    if (!p.trigger) {
-      e.forA = makeCollision(p.a, p.b, nullptr, true);
-      e.forB = makeCollision(p.b, p.a, nullptr, true);
-    }
-    later.emplace_back(it->first, std::move(e));
+    later.emplace_back(it->first, exitEvent(p));
     it = pairs_.erase(it);
   }
   // Stable order: by the pair's shapes, oldest first.
@@ -1068,6 +1060,18 @@ void WorldImpl::gatherContacts() {
     return int(x.second.kind) < int(y.second.kind);
   });
   for (auto& [key, e] : later) events_.push_back(std::move(e));
+}
+
+ContactEvent WorldImpl::exitEvent(const Pair& p) const {
+  ContactEvent e;
+  e.kind = p.trigger ? EventKind::TriggerExit : EventKind::CollisionExit;
+  e.a = p.a->ref;
+  e.b = p.b->ref;
+  if (!p.trigger) {
+    e.forA = makeCollision(p.a, p.b, nullptr, true);
+    e.forB = makeCollision(p.b, p.a, nullptr, true);
+  }
+  return e;
 }
 
 void WorldImpl::dropPairsOf(ShapeRec* s, bool notify) {
@@ -1081,15 +1085,7 @@ void WorldImpl::dropPairsOf(ShapeRec* s, bool notify) {
     ShapeRec* other = p.a == s ? p.b : p.a;
     const bool both = notify && p.a->ref && p.b->ref && !other->collider->gameObject().isDestroyed();
     if (both) {
-      ContactEvent e;
-      e.kind = p.trigger ? EventKind::TriggerExit : EventKind::CollisionExit;
-      e.a = p.a->ref;
-      e.b = p.b->ref;
-      if (!p.trigger) {
-        e.forA = makeCollision(p.a, p.b, nullptr, true);
-        e.forB = makeCollision(p.b, p.a, nullptr, true);
-      }
-      exits.emplace_back(it->first, std::move(e));
+      exits.emplace_back(it->first, exitEvent(p));
     }
     it = pairs_.erase(it);
   }

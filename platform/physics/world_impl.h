@@ -198,6 +198,8 @@ class WorldImpl {
   void touch(ShapeRec* s0, ShapeRec* s1, bool trigger, const btPersistentManifold* m);
   void dropPairsOf(ShapeRec* s, bool notify);
   void dispatch(std::vector<ContactEvent>& events);
+  // The exit call owed for a pair that came apart (or lost a shape).
+  ContactEvent exitEvent(const Pair& p) const;
   Collision makeCollision(ShapeRec* self, ShapeRec* other, const btPersistentManifold* m, bool selfIsBody0) const;
   Vec3 preStepVelocityOf(const ShapeRec* s) const;
   void queueShape(ShapeRec& s);
