@@ -62,7 +62,7 @@ def blood_vignette(x, y):
     d = math.sqrt(u * u * 0.9 + v * v * 1.1)
     angle = math.atan2(v, u)
     wobble = 0.06 * math.sin(angle * 7) + 0.04 * math.sin(angle * 13 + 1.3)
-    a = smoothstep(0.55 + wobble, 1.25, d)
+    a = smoothstep(0.62 + wobble, 1.3, d)
     return (255, 255, 255, byte(a))
 
 

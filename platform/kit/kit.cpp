@@ -8,6 +8,13 @@ void registerKitComponents() {
   registerComponent<TweenRunner>("TweenRunner");
   registerPoolComponents();
   registerOrbitCameraComponents();
+  registerMinimapComponents();
+  registerWeaponTrailComponents();
+  registerBloodOverlayComponents();
+  registerEffectProjectileComponents();
+  registerVehicleComponents();
+  registerAnimalComponents();
+  registerPatrolComponents();
 }
 
 }  // namespace ts

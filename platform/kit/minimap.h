@@ -7,8 +7,10 @@
 // a `Graphic` under a canvas (it needs a RectTransform), so it draws through the
 // toolkit's own drawing path, in hierarchy order with the rest of the HUD.
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/core.h"
@@ -96,6 +98,7 @@ class MinimapWidget : public Graphic {
  private:
   std::shared_ptr<Sprite> builtIn(const char* path);
   ObjectRef found_;
+  std::map<std::string, std::shared_ptr<Sprite>> builtIns_;
 };
 
 // Registers MinimapMarker and MinimapWidget.
