@@ -139,14 +139,6 @@ def notes(seq, note_len, shape=3):
     return out
 
 
-def level_complete():
-    return notes([523.25, 659.25, 783.99, 1046.5, 0, 1046.5], 0.18) + notes([1318.5], 0.6, 2)
-
-
-def level_failed():
-    return notes([392.0, 349.23, 311.13], 0.3) + notes([261.63], 0.8, 1.5)
-
-
 def music_loop():
     # Four bars at 120 beats per minute: bass on the beats, a square-wave riff on eighths.
     beat = seconds(0.5)
@@ -175,8 +167,6 @@ SOUNDS = {
     "explosion": explosion,
     "tornado_loop": tornado_loop,
     "transform": transform,
-    "level_complete": level_complete,
-    "level_failed": level_failed,
     "music_loop": music_loop,
 }
 
