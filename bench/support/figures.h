@@ -16,6 +16,8 @@ namespace ts::bench {
 // counters) while printing the usual console table.
 class FigureReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain output (no colour codes), so that FIGURE lines start their lines.
+  FigureReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
   struct Result {
     double realTime = 0;  // per iteration, in the run's time unit
     benchmark::TimeUnit unit = benchmark::kNanosecond;
