@@ -138,3 +138,75 @@ void Dropdown::reflect(Reflect<Dropdown>& r) {
 }
 
 }  // namespace ts
+
+// ---- Scrolling ----
+
+namespace ts {
+
+namespace {
+float canvasScaleOf(const GameObject& o) {
+  Canvas* c = rootCanvasOf(o);
+  const float k = c ? c->scaleFactor() : 1.0f;
+  return k > 0.0f ? k : 1.0f;
+}
+}  // namespace
+
+void ScrollRect::fitAndClamp() {
+  GameObject* c = content.get();
+  RectTransform* view = gameObject().getComponent<RectTransform>();
+  RectTransform* rt = c ? c->getComponent<RectTransform>() : nullptr;
+  if (!view || !rt) return;
+  if (fitContentToText) {
+    if (Text* t = c->getComponent<Text>()) {
+      // The laid-out text decides how tall the content is (its width is kept).
+      const float h = layoutText(t->text, t->style(), Vec2(rt->size().x, 0.0f)).size.y;
+      if (std::abs(rt->size().y - h) > 0.5f) rt->setSize(Vec2(rt->size().x, h));
+    }
+  }
+  const float k = canvasScaleOf(gameObject());
+  const Vec4 v = view->screenRect();
+  const Vec4 r = rt->screenRect();
+  // Screen pixels (y down) the content must move to stay over the viewport.
+  Vec2 shift(0.0f);
+  if (vertical) {
+    const float top = v.y, lowest = r.w <= v.w ? v.y : v.y + v.w - r.w;
+    shift.y = std::clamp(r.y, lowest, top) - r.y;
+  }
+  if (horizontal) {
+    const float left = v.x, leftmost = r.z <= v.z ? v.x : v.x + v.z - r.z;
+    shift.x = std::clamp(r.x, leftmost, left) - r.x;
+  }
+  if (shift != Vec2(0.0f)) rt->anchoredPosition += Vec2(shift.x / k, -shift.y / k);
+}
+
+void ScrollRect::scrollBy(Vec2 screenDelta) {
+  GameObject* c = content.get();
+  RectTransform* rt = c ? c->getComponent<RectTransform>() : nullptr;
+  if (!rt) return;
+  const float k = canvasScaleOf(gameObject());
+  rt->anchoredPosition += Vec2(horizontal ? screenDelta.x / k : 0.0f, vertical ? -screenDelta.y / k : 0.0f);
+  fitAndClamp();
+}
+
+float ScrollRect::verticalPosition() const {
+  GameObject* c = content.get();
+  RectTransform* view = gameObject().getComponent<RectTransform>();
+  RectTransform* rt = c ? c->getComponent<RectTransform>() : nullptr;
+  if (!view || !rt) return 0.0f;
+  const Vec4 v = view->screenRect(), r = rt->screenRect();
+  const float travel = r.w - v.w;
+  return travel > 0.0f ? std::clamp((v.y - r.y) / travel, 0.0f, 1.0f) : 0.0f;
+}
+
+void ScrollRect::onDrag(const PointerEvent& e) { scrollBy(e.delta); }
+
+void ScrollRect::onLateFrame() { fitAndClamp(); }
+
+void ScrollRect::reflect(Reflect<ScrollRect>& r) {
+  r.field("content", &ScrollRect::content)
+      .field("horizontal", &ScrollRect::horizontal)
+      .field("vertical", &ScrollRect::vertical)
+      .field("fitContentToText", &ScrollRect::fitContentToText);
+}
+
+}  // namespace ts

@@ -137,4 +137,37 @@ class Dropdown : public Component, public PointerHandler {
   bool expanded_ = false;
 };
 
+// Clips the drawing and the pointer of everything below its object to the object's
+// rectangle (a scroll view's viewport). Nested masks intersect.
+class RectMask : public Component {
+ public:
+  static void reflect(Reflect<RectMask>&) {}
+};
+
+// Drags its `content` (a child object with a RectTransform) inside this object's rectangle,
+// along the enabled axes, keeping the content over the viewport (content smaller than the
+// viewport stays at its top-left). Put it with a RectMask and a raycast-target Image on the
+// viewport object; graphics of the content should not be raycast targets.
+class ScrollRect : public Component, public PointerHandler {
+ public:
+  ObjectRef content;
+  bool horizontal = false;
+  bool vertical = true;
+  // When the content holds a Text, its height follows the laid-out text each frame, so a
+  // long notice scrolls to its last line.
+  bool fitContentToText = true;
+
+  // Moves the content by a screen-pixel delta (y down), then keeps it in bounds.
+  void scrollBy(Vec2 screenDelta);
+  // 0 at the top, 1 at the bottom (vertical); how far the content is scrolled.
+  float verticalPosition() const;
+
+  void onDrag(const PointerEvent& e) override;
+  void onLateFrame() override;
+  static void reflect(Reflect<ScrollRect>& r);
+
+ private:
+  void fitAndClamp();
+};
+
 }  // namespace ts

@@ -186,6 +186,7 @@ uint8_t uiKind(Component* c) {
   if (dynamic_cast<Button*>(c)) k |= kButton;
   if (dynamic_cast<ControlGroup*>(c)) k |= kGroup;
   if (dynamic_cast<RectTransform*>(c)) k |= kRect;
+  if (dynamic_cast<RectMask*>(c)) k |= kMask;
   cache.emplace(t, k);
   return k;
 }

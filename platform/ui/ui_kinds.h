@@ -13,7 +13,7 @@ class RectTransform;
 
 namespace ui_detail {
 
-enum UiKind : uint8_t { kOther = 0, kGraphic = 1, kButton = 2, kGroup = 4, kRect = 8 };
+enum UiKind : uint8_t { kOther = 0, kGraphic = 1, kButton = 2, kGroup = 4, kRect = 8, kMask = 16 };
 
 uint8_t uiKind(Component* c);
 // The object's RectTransform, or nullptr.

@@ -28,7 +28,16 @@ struct Walk {
   std::unordered_map<const Graphic*, Color> tints;
 };
 
-void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited) {
+// Intersection of two screen rectangles (x, y, w, h); a negative width means no clip.
+Vec4 intersectClip(Vec4 a, Vec4 b) {
+  if (a.z < 0.0f) return b;
+  if (b.z < 0.0f) return a;
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+  return Vec4(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited, Vec4 clip) {
   if (o->isDestroyed() || !o->activeInHierarchy()) return;
   GroupState g = inherited;
   const auto& comps = o->components();
@@ -64,10 +73,14 @@ void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited
       else w.tints[tg] = btn->tintFor(g.interactable);
     }
   }
+  UiRect r = pl.canvasRect();
+  Vec2 a = canvasToScreen(r.min, w.k, w.screen), b = canvasToScreen(r.max, w.k, w.screen);
+  Vec4 rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+  if (all & kMask) {
+    for (const auto& c : comps)
+      if ((uiKind(c.get()) & kMask) && !c->isDestroyed() && c->enabled()) clip = intersectClip(clip, rect);
+  }
   if (all & kGraphic) {
-    UiRect r = pl.canvasRect();
-    Vec2 a = canvasToScreen(r.min, w.k, w.screen), b = canvasToScreen(r.max, w.k, w.screen);
-    Vec4 rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     float scale = w.k * (std::abs(pl.scale.x) + std::abs(pl.scale.y)) * 0.5f;
     bool scaled = pl.scale.x != 0.0f && pl.scale.y != 0.0f;
     for (const auto& c : comps) {
@@ -86,10 +99,11 @@ void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited
       item.tint.a *= g.alpha;
       item.scale = scale;
       item.hittable = gr->raycastTarget && g.blocksInput && scaled;
+      item.clip = clip;
       w.out->push_back(item);
     }
   }
-  for (GameObject* ch : o->children()) collect(w, ch, childPlacement(pl, *ch), g);
+  for (GameObject* ch : o->children()) collect(w, ch, childPlacement(pl, *ch), g, clip);
 }
 
 std::vector<Canvas*> rootCanvases(const std::vector<Ref<Canvas>>& live) {
@@ -127,7 +141,7 @@ std::vector<UiDrawItem> UiSystem::drawList() const {
     w.k = c->scaleFactor();
     GameObject& root = c->gameObject();
     UiPlacement pl = canvasRootPlacement(*c, w.screen);
-    collect(w, &root, pl, GroupState{});
+    collect(w, &root, pl, GroupState{}, Vec4(0.0f, 0.0f, -1.0f, -1.0f));
   }
   lastItemCount_ = items.size();
   return items;
@@ -136,7 +150,7 @@ std::vector<UiDrawItem> UiSystem::drawList() const {
 Graphic* UiSystem::hitTest(Vec2 p) const {
   std::vector<UiDrawItem> items = drawList();
   for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (it->hittable && inside(it->screenRect, p)) return it->graphic;
+    if (it->hittable && inside(it->screenRect, p) && (it->clip.z < 0.0f || inside(it->clip, p))) return it->graphic;
   return nullptr;
 }
 
@@ -159,7 +173,18 @@ Dropdown* UiSystem::openDropdown() const {
 }
 
 void UiSystem::draw(Draw2D& d) const {
-  for (const UiDrawItem& item : drawList()) item.graphic->draw(d, item.screenRect, item.tint, item.scale);
+  bool clipped = false;
+  Vec4 current(0.0f, 0.0f, -1.0f, -1.0f);
+  for (const UiDrawItem& item : drawList()) {
+    if (item.clip != current) {
+      if (clipped) d.popClip();
+      clipped = item.clip.z >= 0.0f;
+      if (clipped) d.pushClip(item.clip);
+      current = item.clip;
+    }
+    item.graphic->draw(d, item.screenRect, item.tint, item.scale);
+  }
+  if (clipped) d.popClip();
   // An open drop-down list draws over everything.
   if (Dropdown* dd = openDropdown()) {
     Canvas* canvas = rootCanvasOf(dd->gameObject());
@@ -319,6 +344,8 @@ void registerUiComponents() {
   registerComponent<Button>("Button");
   registerComponent<ControlGroup>("ControlGroup");
   registerComponent<Dropdown>("Dropdown");
+  registerComponent<RectMask>("RectMask");
+  registerComponent<ScrollRect>("ScrollRect");
   if (!Resources::hasLoader(typeid(Sprite))) {
     // Sprite fields name a picture file by resource path; the whole picture is the sprite.
     Resources::registerLoader<Sprite>(AssetLoaderInfo{

@@ -24,6 +24,7 @@ struct UiDrawItem {
   Color tint{1.0f, 1.0f, 1.0f, 1.0f};
   float scale = 1.0f;     // canvas units -> pixels for this graphic
   bool hittable = false;  // raycast target not behind a group that lets input through
+  Vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};  // screen rectangle of the masks above; width < 0: none
 };
 
 class UiSystem : public EngineSystem {
