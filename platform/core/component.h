@@ -67,10 +67,11 @@ class Component {
   virtual void onLateFrame();
   virtual void onDisable() {}
   virtual void onDestroy() {}
-  // Contacts (platform/physics). `other` is the other shape.
-  virtual void onTriggerEnter(Collider& /*other*/) {}
-  virtual void onTriggerStay(Collider& /*other*/) {}
-  virtual void onTriggerExit(Collider& /*other*/) {}
+  // Contacts (platform/physics). `other` is the other shape; `self` is the shape of this
+  // side that it touched (a body with fists, feet and a sword tells them apart by it).
+  virtual void onTriggerEnter(Collider& /*other*/, Collider& /*self*/) {}
+  virtual void onTriggerStay(Collider& /*other*/, Collider& /*self*/) {}
+  virtual void onTriggerExit(Collider& /*other*/, Collider& /*self*/) {}
   virtual void onCollisionEnter(const Collision& /*collision*/) {}
   virtual void onCollisionExit(const Collision& /*collision*/) {}
   // Renderers of the object became visible / invisible to some camera (platform/render).

@@ -73,12 +73,10 @@ std::optional<Json> readJsonFile(const fs::path& path, std::string* error) {
     if (error) *error = "cannot read the file";
     return std::nullopt;
   }
-  try {
-    return Json::parse(*text);
-  } catch (const std::exception& e) {
-    if (error) *error = std::string("not valid JSON: ") + e.what();
-    return std::nullopt;
-  }
+  std::string why;
+  auto doc = parseJson(*text, &why);
+  if (!doc && error) *error = why;
+  return doc;
 }
 
 fs::path moveFileAside(const fs::path& path) {

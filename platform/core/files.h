@@ -18,8 +18,9 @@ std::optional<std::string> readFile(const fs::path& path);
 // disk, then renamed over the target. On failure the old file is untouched and `error`
 // (when given) says why.
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
-// Reads and parses a whole JSON file; nullopt with `error` ("cannot read the file" or
-// "not valid JSON: ...") when either fails.
+// Reads and parses a whole JSON file (parseJson: nesting bounded, never throws); nullopt
+// with `error` ("cannot read the file", or parseJson's "line L, column C: ...") when
+// either fails.
 std::optional<nlohmann::ordered_json> readJsonFile(const fs::path& path, std::string* error = nullptr);
 // Moves a damaged file out of the way as "<name>.corrupt" (replacing an older one), so
 // that it is kept for a look instead of being written over. Returns the new path.

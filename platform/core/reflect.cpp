@@ -298,4 +298,22 @@ Json Codec<EventList>::write(const EventList& v, SaveContext& ctx) {
   return a;
 }
 
+// ---- RecordLoadContext ----
+
+std::string RecordLoadContext::fieldPath() const {
+  std::string path;
+  for (const auto& p : path_) path += (path.empty() || p.front() == '[' ? "" : ".") + p;
+  return path;
+}
+
+void RecordLoadContext::error(std::string_view message) {
+  ++errors_;
+  std::string path = fieldPath();
+  onError_((path.empty() ? std::string() : "field \"" + path + "\": ") + std::string(message));
+}
+
+void RecordLoadContext::deferObjectRef(std::string path, std::function<void(GameObject*)>) {
+  error(refusal_ + " (\"" + path + "\")");
+}
+
 }  // namespace ts

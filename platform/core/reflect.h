@@ -114,6 +114,35 @@ class LoadContext {
   virtual Resources& resources() = 0;
 };
 
+// The loading context of a stand-alone data file (material, controller, ad record...):
+// no object references; each error goes to `onError` with the field path in front
+// ("field \"Levels[0].Minutes\": expected a number").
+class RecordLoadContext : public LoadContext {
+ public:
+  RecordLoadContext(Resources& resources, std::function<void(const std::string&)> onError,
+                    std::string refusalText = "this file cannot name scene objects")
+      : resources_(resources), onError_(std::move(onError)), refusal_(std::move(refusalText)) {}
+  void error(std::string_view message) override;
+  void pushField(std::string_view name) override { path_.emplace_back(name); }
+  void pushIndex(size_t index) override { path_.push_back("[" + std::to_string(index) + "]"); }
+  void popField() override {
+    if (!path_.empty()) path_.pop_back();
+  }
+  void deferObjectRef(std::string path, std::function<void(GameObject*)>) override;
+  GameObject* objectByHandle(HandleId) override { return nullptr; }
+  Resources& resources() override { return resources_; }
+  // "Levels[0].Minutes", or empty at the top.
+  std::string fieldPath() const;
+  int errorCount() const { return errors_; }
+
+ private:
+  Resources& resources_;
+  std::function<void(const std::string&)> onError_;
+  std::string refusal_;
+  std::vector<std::string> path_;
+  int errors_ = 0;
+};
+
 class SaveContext {
  public:
   virtual ~SaveContext() = default;

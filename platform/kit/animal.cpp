@@ -233,10 +233,10 @@ float AnimalAttackTrigger::damage() const {
   return damageMultiplier * (o ? o->attackStrength : 1.0f);
 }
 
-void AnimalAttackTrigger::onTriggerEnter(Collider& other) { strike(other); }
+void AnimalAttackTrigger::onTriggerEnter(Collider& other, Collider&) { strike(other); }
 
 // An enemy already inside the trigger when the attack begins is struck too.
-void AnimalAttackTrigger::onTriggerStay(Collider& other) {
+void AnimalAttackTrigger::onTriggerStay(Collider& other, Collider&) {
   if (owner_) strike(other);
 }
 

@@ -104,8 +104,8 @@ class AnimalAttackTrigger : public Component {
   AnimalController* owner() const;
 
   void onCreate() override;
-  void onTriggerEnter(Collider& other) override;
-  void onTriggerStay(Collider& other) override;
+  void onTriggerEnter(Collider& other, Collider& self) override;
+  void onTriggerStay(Collider& other, Collider& self) override;
   static void reflect(Reflect<AnimalAttackTrigger>& r);
 
  private:

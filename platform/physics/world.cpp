@@ -1131,13 +1131,13 @@ void WorldImpl::dispatch(std::vector<ContactEvent>& events) {
       const Collision& col = side == 0 ? e.forA : e.forB;
       switch (e.kind) {
         case EventKind::TriggerEnter:
-          deliver(*self, selfRef, otherRef, [&](Component& c) { c.onTriggerEnter(*otherRef.get()); });
+          deliver(*self, selfRef, otherRef, [&](Component& c) { c.onTriggerEnter(*otherRef.get(), *selfRef.get()); });
           break;
         case EventKind::TriggerStay:
-          deliver(*self, selfRef, otherRef, [&](Component& c) { c.onTriggerStay(*otherRef.get()); });
+          deliver(*self, selfRef, otherRef, [&](Component& c) { c.onTriggerStay(*otherRef.get(), *selfRef.get()); });
           break;
         case EventKind::TriggerExit:
-          deliver(*self, selfRef, otherRef, [&](Component& c) { c.onTriggerExit(*otherRef.get()); });
+          deliver(*self, selfRef, otherRef, [&](Component& c) { c.onTriggerExit(*otherRef.get(), *selfRef.get()); });
           break;
         case EventKind::CollisionEnter:
           deliver(*self, selfRef, otherRef, [&](Component& c) { c.onCollisionEnter(col); });

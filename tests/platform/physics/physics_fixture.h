@@ -26,12 +26,12 @@ class ContactLog : public Component {
   // Also written here when set: survives the component (tests that destroy its object).
   std::vector<Entry>* mirror = nullptr;
 
-  void onTriggerEnter(Collider& o) override {
+  void onTriggerEnter(Collider& o, Collider&) override {
     add("TriggerEnter", o);
     if (onEnter) onEnter(o);
   }
-  void onTriggerStay(Collider& o) override { add("TriggerStay", o); }
-  void onTriggerExit(Collider& o) override { add("TriggerExit", o); }
+  void onTriggerStay(Collider& o, Collider&) override { add("TriggerStay", o); }
+  void onTriggerExit(Collider& o, Collider&) override { add("TriggerExit", o); }
   void onCollisionEnter(const Collision& c) override {
     add("CollisionEnter", *c.collider);
     collisions.push_back(c);
