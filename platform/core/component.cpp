@@ -32,11 +32,6 @@ void Component::setEnabled(bool on) {
   }
 }
 
-// The base steps take the component off their phase list: only overrides cost anything.
-void Component::onPhysicsStep() { wantsPhysics_ = false; }
-void Component::onFrame() { wantsFrame_ = false; }
-void Component::onLateFrame() { wantsLate_ = false; }
-
 RoutineHandle Component::startRoutine(Routine routine) { return engine().scheduler().start(*this, std::move(routine)); }
 void Component::stopRoutine(RoutineHandle handle) { engine().scheduler().stop(handle); }
 void Component::stopAllRoutines() { engine().scheduler().stopAll(*this); }

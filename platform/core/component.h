@@ -14,12 +14,15 @@
 // a parent), every component of the batch gets onCreate before any gets onEnable, walking
 // the hierarchy parent first, components in their order on the object.
 //
-// A component that does not override onFrame, onLateFrame or onPhysicsStep costs nothing
-// in that phase after its first frame: the base step takes it off the phase's list.
-// Overrides must not call the base version of those three steps.
+// A component takes part in the physics, frame and late-frame phases only if its type
+// (or a base between it and Component) overrides that step; this is decided once, when
+// the type is registered or first added (phasesOf<T>). Overrides may call their base's
+// step: the base steps of Component do nothing.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -62,9 +65,9 @@ class Component {
   virtual void onCreate() {}
   virtual void onEnable() {}
   virtual void onStart() {}
-  virtual void onPhysicsStep();
-  virtual void onFrame();
-  virtual void onLateFrame();
+  virtual void onPhysicsStep() {}
+  virtual void onFrame() {}
+  virtual void onLateFrame() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
   // Contacts (platform/physics). `other` is the other shape; `self` is the shape of this
@@ -118,12 +121,28 @@ class Component {
   bool startQueued_ = false;
   bool liveEnabled_ = false; // onEnable ran without a matching onDisable
   bool destroyed_ = false;   // destroy called on it or its object
-  // Phase lists this component still sits on (cleared by the base steps).
-  bool wantsPhysics_ = true;
-  bool wantsFrame_ = true;
-  bool wantsLate_ = true;
   // Slots in the engine's physics, frame and late-frame lists; -1 when not listed.
   int slot_[3] = {-1, -1, -1};
 };
+
+// The step phases a component type takes part in (bits of ComponentPhases).
+enum ComponentPhases : uint8_t {
+  kPhysicsPhase = 1,
+  kFramePhase = 2,
+  kLatePhase = 4,
+  kAllPhases = kPhysicsPhase | kFramePhase | kLatePhase,
+};
+
+// The phases whose step T or one of its bases overrides: `&T::onFrame` names the step
+// of the most derived class that declares it, so its type tells whether anyone did.
+template <class T>
+constexpr uint8_t phasesOf() {
+  static_assert(std::is_base_of_v<Component, T>);
+  uint8_t p = 0;
+  if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) p |= kPhysicsPhase;
+  if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) p |= kFramePhase;
+  if constexpr (!std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>) p |= kLatePhase;
+  return p;
+}
 
 }  // namespace ts

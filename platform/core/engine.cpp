@@ -72,9 +72,10 @@ void Engine::componentCameOn(Component& c) {
     c.slot_[which] = static_cast<int>(list.size());
     list.push_back(&c);
   };
-  add(physicsList_, kPhysicsList, c.wantsPhysics_);
-  add(frameList_, kFrameList, c.wantsFrame_);
-  add(lateList_, kLateList, c.wantsLate_);
+  const uint8_t phases = c.type_->phases;
+  add(physicsList_, kPhysicsList, phases & kPhysicsPhase);
+  add(frameList_, kFrameList, phases & kFramePhase);
+  add(lateList_, kLateList, phases & kLatePhase);
 }
 
 void Engine::componentWentOff(Component& c) {
@@ -106,21 +107,13 @@ void Engine::compact(std::vector<Component*>& list) {
 
 template <class Fn>
 void Engine::walk(std::vector<Component*>& list, Fn&& fn) {
-  const int which = &list == &physicsList_ ? kPhysicsList : &list == &frameList_ ? kFrameList : kLateList;
   // Components that come on during the walk were appended: they wait for the next frame.
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     // Nothing steps before its start step (a component enabled mid-frame starts next frame).
     if (!c || !c->started_) continue;
-    if (!fn(c)) {
-      // The base step ran: this component does not use the phase.
-      if (list[i] == c) {
-        list[i] = nullptr;
-        c->slot_[which] = -1;
-        listsDirty_ = true;
-      }
-    }
+    fn(c);
   }
   if (listsDirty_) {
     compact(physicsList_);
@@ -177,20 +170,14 @@ void Engine::frame(float unscaledDt) {
   // 4. Physics steps: fixed steps of game time, none while the time scale is 0.
   while (time_.nextPhysicsStep()) {
     time_.setInPhysics(true);
-    walk(physicsList_, [](Component* c) {
-      c->onPhysicsStep();
-      return c->wantsPhysics_;
-    });
+    walk(physicsList_, [](Component* c) { c->onPhysicsStep(); });
     for (auto& s : systems_) s->onPhysicsStep(*this, time_.fixedDeltaTime());
     time_.setInPhysics(false);
   }
   lap(FrameProfile::Physics);
 
   // 5. Frame steps.
-  walk(frameList_, [](Component* c) {
-    c->onFrame();
-    return c->wantsFrame_;
-  });
+  walk(frameList_, [](Component* c) { c->onFrame(); });
   lap(FrameProfile::Frame);
 
   // 6. Delayed routines and named calls that came due.
@@ -202,10 +189,7 @@ void Engine::frame(float unscaledDt) {
   lap(FrameProfile::Animation);
 
   // 8. Late frame steps (cameras follow what moved this frame).
-  walk(lateList_, [](Component* c) {
-    c->onLateFrame();
-    return c->wantsLate_;
-  });
+  walk(lateList_, [](Component* c) { c->onLateFrame(); });
   lap(FrameProfile::Late);
 
   // 9. Rendering.
@@ -218,6 +202,13 @@ void Engine::frame(float unscaledDt) {
   lap(FrameProfile::Destroy);
   if (prof) ++profile_.frames;
   g_current = saved ? saved : this;
+}
+
+size_t Engine::phaseListLength(uint8_t phase) const {
+  if (phase == kPhysicsPhase) return physicsList_.size();
+  if (phase == kFramePhase) return frameList_.size();
+  if (phase == kLatePhase) return lateList_.size();
+  return 0;
 }
 
 void Engine::runFrames(int count, float unscaledDt) {

@@ -120,6 +120,9 @@ class Engine {
   // ---- Component phase lists (used by Component and World) ----
   void componentCameOn(Component& c);
   void componentWentOff(Component& c);
+  // Components listed for one phase (kPhysicsPhase, kFramePhase or kLatePhase), for
+  // benchmarks and tests.
+  size_t phaseListLength(uint8_t phase) const;
 
  private:
   friend class SceneManager;

@@ -179,14 +179,14 @@ class GameObject {
 
 // ---- Template members ----
 
-const TypeInfo& typeInfoFor(const std::type_info& t, const char* fallbackName);
+const TypeInfo& typeInfoFor(const std::type_info& t, const char* fallbackName, uint8_t phases);
 
 template <class T>
 T* GameObject::addComponent() {
   static_assert(std::is_base_of_v<Component, T>, "addComponent<T>: T must derive from Component");
   auto c = std::make_unique<T>();
   T* raw = c.get();
-  attachComponent(std::move(c), &typeInfoFor(typeid(T), typeid(T).name()));
+  attachComponent(std::move(c), &typeInfoFor(typeid(T), typeid(T).name(), phasesOf<T>()));
   return raw;
 }
 

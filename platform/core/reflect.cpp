@@ -48,20 +48,21 @@ std::vector<std::string> TypeRegistry::componentNames() const {
   return out;
 }
 
-const TypeInfo& TypeRegistry::forType(const std::type_info& t, const char* fallbackName) {
+const TypeInfo& TypeRegistry::forType(const std::type_info& t, const char* fallbackName, uint8_t phases) {
   auto key = std::type_index(t);
   auto it = byType_.find(key);
   if (it != byType_.end()) return *it->second;
   auto info = std::make_unique<TypeInfo>();
   info->name = fallbackName;
   info->isComponent = true;
+  info->phases = phases;
   TypeInfo& ref = *info;
   byType_[key] = std::move(info);
   return ref;
 }
 
-const TypeInfo& typeInfoFor(const std::type_info& t, const char* fallbackName) {
-  return TypeRegistry::get().forType(t, fallbackName);
+const TypeInfo& typeInfoFor(const std::type_info& t, const char* fallbackName, uint8_t phases) {
+  return TypeRegistry::get().forType(t, fallbackName, phases);
 }
 
 namespace detail {

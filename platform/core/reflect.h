@@ -62,6 +62,7 @@ struct StringHash {
 struct TypeInfo {
   std::string name;
   bool isComponent = false;
+  uint8_t phases = kAllPhases;  // ComponentPhases the type's steps take part in
   std::function<std::unique_ptr<Component>()> create;  // registered components only
   std::vector<FieldInfo> fields;
   std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
@@ -467,7 +468,7 @@ class TypeRegistry {
   std::vector<std::string> componentNames() const;
   // The type info for a C++ type; unregistered types get an empty one named after the
   // C++ type.
-  const TypeInfo& forType(const std::type_info& t, const char* fallbackName);
+  const TypeInfo& forType(const std::type_info& t, const char* fallbackName, uint8_t phases);
 
  private:
   void add(const std::type_info& t, std::unique_ptr<TypeInfo> info);
@@ -482,6 +483,7 @@ void TypeRegistry::registerComponent(const char* name) {
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   info->isComponent = true;
+  info->phases = phasesOf<T>();
   info->create = [] { return std::unique_ptr<Component>(new T()); };
   if constexpr (HasReflect<T>::value) {
     Reflect<T> r(*info);

@@ -308,12 +308,65 @@ TEST_F(LifecycleTest, FindsByNameTagTypeAndHierarchy) {
   EXPECT_EQ(root->getComponentsInChildren<Component>(true).size(), 2u);
 }
 
-TEST_F(LifecycleTest, ComponentsWithoutStepsLeaveThePhaseLists) {
+TEST_F(LifecycleTest, ComponentsWithoutStepsStayOffThePhaseLists) {
   class Quiet : public Component {};
   for (int i = 0; i < 100; ++i) world().createObject("q")->addComponent<Quiet>();
   auto* f = world().createObject("f")->addComponent<FrameOnly>();
   step(3);
   EXPECT_EQ(f->frames, 3);
+  // Only the one component that steps is listed, and only for its own phase.
+  EXPECT_EQ(engine().phaseListLength(kFramePhase), 1u);
+  EXPECT_EQ(engine().phaseListLength(kLatePhase), 0u);
+  EXPECT_EQ(engine().phaseListLength(kPhysicsPhase), 0u);
+}
+
+// Enemy kinds derive from one combat base and call their parent's steps; a parent that
+// does not override a step must not drop its descendants out of that phase.
+class CombatBase : public Component {
+ public:
+  int baseFrames = 0, baseLate = 0;
+  void onFrame() override { ++baseFrames; }
+};
+class MeleeEnemy : public CombatBase {};
+class Brute : public MeleeEnemy {
+ public:
+  int frames = 0, late = 0, physics = 0;
+  void onFrame() override {
+    MeleeEnemy::onFrame();
+    ++frames;
+  }
+  void onLateFrame() override {
+    MeleeEnemy::onLateFrame();  // Component's own: does nothing
+    ++late;
+  }
+  void onPhysicsStep() override {
+    MeleeEnemy::onPhysicsStep();
+    ++physics;
+  }
+};
+
+TEST_F(LifecycleTest, DerivedStepsThatCallTheirBaseKeepStepping) {
+  registerComponent<Brute>("LifecycleBrute");
+  auto* viaAdd = world().createObject("a")->addComponent<Brute>();
+  auto* viaName = static_cast<Brute*>(world().createObject("b")->addComponent("LifecycleBrute"));
+  ASSERT_NE(viaName, nullptr);
+  step(5);
+  for (Brute* b : {viaAdd, viaName}) {
+    EXPECT_EQ(b->frames, 5);
+    EXPECT_EQ(b->baseFrames, 5);
+    EXPECT_EQ(b->late, 5);
+    EXPECT_GT(b->physics, 0);
+  }
+  // Off and on again: still stepping.
+  viaAdd->setEnabled(false);
+  step(2);
+  viaAdd->setEnabled(true);
+  step(3);
+  EXPECT_EQ(viaAdd->frames, 8);
+  EXPECT_EQ(viaAdd->late, 8);
+  EXPECT_EQ(viaName->frames, 10);
+  static_assert(phasesOf<MeleeEnemy>() == kFramePhase);
+  static_assert(phasesOf<Brute>() == kAllPhases);
 }
 
 }  // namespace
