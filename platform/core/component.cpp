@@ -77,9 +77,13 @@ bool callOperationOn(Component& c, const OpInfo& op, std::string_view name, cons
 }
 
 bool Component::callOperation(std::string_view op, const Value& arg) {
-  const OpInfo* info = type_->op(op);
+  const OpInfo* info = type_->op(op, arg);
   if (!info) {
-    Log::error("component ", typeName(), " on \"", object_->path(), "\" has no operation \"", op, "\"");
+    if (type_->op(op))
+      Log::error("component ", typeName(), " on \"", object_->path(), "\": no overload of \"", op, "\" takes ",
+                 arg.describe());
+    else
+      Log::error("component ", typeName(), " on \"", object_->path(), "\" has no operation \"", op, "\"");
     return false;
   }
   return callOperationOn(*this, *info, op, arg);

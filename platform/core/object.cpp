@@ -300,7 +300,7 @@ bool GameObject::deliver(std::string_view name, const Value& arg) {
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     if (c->destroyed_) continue;
-    const OpInfo* op = c->type_->op(name);
+    const OpInfo* op = c->type_->op(name, arg);
     if (!op) continue;
     received = true;
     callOperationOn(*c, *op, name, arg);

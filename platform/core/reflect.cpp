@@ -15,6 +15,47 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
   return nullptr;
 }
 
+const OpInfo* TypeInfo::op(std::string_view n, const Value& arg) const {
+  auto it = ops.find(n);
+  if (it == ops.end() || it->second.empty()) return nullptr;
+  const std::vector<OpInfo>& list = it->second;
+  for (const OpInfo& o : list)
+    if (o.param == arg.kind()) return &o;
+  if (arg.kind() == ValueKind::Int)
+    for (const OpInfo& o : list)
+      if (o.param == ValueKind::Float) return &o;
+  return &list.front();
+}
+
+void TypeInfo::addOp(const std::string& opName, OpInfo o) {
+  std::vector<OpInfo>& list = ops[opName];
+  for (OpInfo& existing : list) {
+    if (existing.param != o.param) continue;
+    if (existing.inherited) {
+      existing = std::move(o);
+      return;
+    }
+    Log::error("type ", name, ": operation \"", opName, "\" taking ", valueKindName(o.param),
+               " is registered twice; the second is refused");
+    return;
+  }
+  list.push_back(std::move(o));
+}
+
+bool TypeRegistry::admit(const std::type_info& t, const char* name) const {
+  if (const TypeInfo* taken = find(name)) {
+    if (taken->cppType && *taken->cppType == t) return false;  // the same registration again
+    Log::error("component type name \"", name, "\" is already taken by another type; the second registration is refused");
+    return false;
+  }
+  if (auto it = byType_.find(std::type_index(t)); it != byType_.end() && it->second->cppType) {
+    Log::error("component type \"", it->second->name, "\" cannot also be registered as \"", name,
+               "\"; the second name is refused");
+    return false;
+  }
+  return true;
+}
+
 TypeRegistry& TypeRegistry::get() {
   static TypeRegistry r;
   return r;

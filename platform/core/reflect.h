@@ -52,6 +52,7 @@ struct OpInfo {
   ValueKind param = ValueKind::None;
   // `arg` already has the parameter's kind.
   std::function<void(void* owner, const Value& arg)> call;
+  bool inherited = false;  // came from a base type's reflect (a derived type may replace it)
 };
 
 struct StringHash {
@@ -64,14 +65,25 @@ struct TypeInfo {
   bool isComponent = false;
   uint8_t phases = kAllPhases;  // ComponentPhases the type's steps take part in
   std::function<std::unique_ptr<Component>()> create;  // registered components only
+  const std::type_info* cppType = nullptr;  // registered components only
   std::vector<FieldInfo> fields;
-  std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
+  // Operations by name; one name may have one overload per parameter kind ("Hit" with no
+  // value and "Hit" with a float).
+  std::unordered_map<std::string, std::vector<OpInfo>, StringHash, std::equal_to<>> ops;
 
   const FieldInfo* field(std::string_view n) const;
+  // Some overload of the operation, or nullptr when the type has none of that name.
   const OpInfo* op(std::string_view n) const {
     auto it = ops.find(n);
-    return it == ops.end() ? nullptr : &it->second;
+    return it == ops.end() || it->second.empty() ? nullptr : &it->second.front();
   }
+  // The overload that `arg` calls: the one of the argument's kind; else, for an int, the
+  // float one; else the first (the call then reports the mismatch). nullptr when the type
+  // has no operation of that name.
+  const OpInfo* op(std::string_view n, const Value& arg) const;
+  // Adds an operation. A second one of the same name and parameter kind is refused with an
+  // error line, unless the first came from a base type: then the derived one replaces it.
+  void addOp(const std::string& name, OpInfo op);
 };
 
 // ---- Enums: specialise EnumNames with the member names ----
@@ -412,17 +424,21 @@ class Reflect {
         };
         info_.fields.push_back(std::move(g));
       }
-      for (auto& [n, o] : tmp.ops) info_.ops[n] = o;
+      for (auto& [n, list] : tmp.ops)
+        for (const OpInfo& o : list) info_.addOp(n, o);
     }
+    // What the base brought may be replaced by the derived type's own.
+    for (auto& [n, list] : info_.ops)
+      for (OpInfo& o : list) o.inherited = true;
     return *this;
   }
 
   template <class C>
   Reflect& op(const char* name, void (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.ops[name] = OpInfo{ValueKind::None, [fn](void* owner, const Value&) {
+    info_.addOp(name, OpInfo{ValueKind::None, [fn](void* owner, const Value&) {
                                (detail::ownerCast<T>(owner)->*fn)();
-                             }};
+                             }});
     return *this;
   }
   template <class C, class A>
@@ -448,7 +464,7 @@ class Reflect {
     } else {
       static_assert(sizeof(P) == 0, "operations take no argument or one bool, int, float, string or ObjectRef");
     }
-    info_.ops[name] = std::move(o);
+    info_.addOp(name, std::move(o));
     return *this;
   }
 
@@ -461,7 +477,9 @@ class Reflect {
 class TypeRegistry {
  public:
   static TypeRegistry& get();
-  // Registers a component type under `name` (idempotent for the same type and name).
+  // Registers a component type under `name` (idempotent for the same type and name). A
+  // name taken by another type, or a second name for the same type, is refused with an
+  // error line; the first registration stays.
   template <class T>
   void registerComponent(const char* name);
   const TypeInfo* find(std::string_view name) const;
@@ -472,6 +490,8 @@ class TypeRegistry {
 
  private:
   void add(const std::type_info& t, std::unique_ptr<TypeInfo> info);
+  // Whether `name` may be registered for `t` now (false: already done, or refused).
+  bool admit(const std::type_info& t, const char* name) const;
   std::unordered_map<std::string, TypeInfo*, StringHash, std::equal_to<>> byName_;
   std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> byType_;
 };
@@ -479,11 +499,12 @@ class TypeRegistry {
 template <class T>
 void TypeRegistry::registerComponent(const char* name) {
   static_assert(std::is_base_of_v<Component, T>, "registerComponent<T>: T must derive from Component");
-  if (find(name)) return;
+  if (!admit(typeid(T), name)) return;
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   info->isComponent = true;
   info->phases = phasesOf<T>();
+  info->cppType = &typeid(T);
   info->create = [] { return std::unique_ptr<Component>(new T()); };
   if constexpr (HasReflect<T>::value) {
     Reflect<T> r(*info);

@@ -1,4 +1,5 @@
 #include "platform/kit/animal.h"
+#include "platform/kit/messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +250,7 @@ void AnimalAttackTrigger::strike(Collider& other) {
     if (!o->isAttacking() || struckSerial_ == o->attackSerial()) return;
     struckSerial_ = o->attackSerial();
   }
-  target.sendMessage("RecieveDamage", Value(damage()), SendOptions::RequireReceiver);
+  target.sendMessage(kRecieveDamage, Value(damage()), SendOptions::RequireReceiver);
 }
 
 void AnimalAttackTrigger::reflect(Reflect<AnimalAttackTrigger>& r) {

@@ -1,4 +1,5 @@
 #include "platform/kit/effect_projectile.h"
+#include "platform/kit/messages.h"
 
 namespace ts {
 
@@ -26,7 +27,7 @@ void EffectProjectile::onCollisionEnter(const Collision& collision) {
   }
   spawnImpact(point, lookRotation(normal));
   if (GameObject* struck = collision.gameObject.get())
-    struck->sendMessage("RecieveDamage", Value(damage), SendOptions::RequireReceiver);
+    struck->sendMessage(kRecieveDamage, Value(damage), SendOptions::RequireReceiver);
   engine().world().destroy(&self);
 }
 

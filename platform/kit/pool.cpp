@@ -1,4 +1,5 @@
 #include "platform/kit/pool.h"
+#include "platform/kit/messages.h"
 
 #include <algorithm>
 #include <map>
@@ -83,7 +84,7 @@ GameObject* SpawnPool::spawn(const Template& tpl, Vec3 position, Quat rotation) 
   }
   o->setPositionAndRotation(position, rotation);
   o->setActive(true);
-  o->broadcastMessage("OnSpawned");
+  o->broadcastMessage(kOnSpawned);
   return o;
 }
 
@@ -92,7 +93,7 @@ void SpawnPool::giveBack(Item& item) {
   item.backAt = -1.0;
   GameObject* o = item.object.get();
   if (!o) return;
-  o->broadcastMessage("OnDespawned");
+  o->broadcastMessage(kOnDespawned);
   o->setActive(false);
   if (o->parent() != &gameObject()) o->setParent(&gameObject(), false);
 }

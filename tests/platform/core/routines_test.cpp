@@ -175,6 +175,59 @@ TEST_F(RoutinesTest, MessagesByNameAndTheRequireReceiverError) {
   EXPECT_EQ(w->calls, 1);
 }
 
+// One name, one operation per argument kind: a message with a value and the same message
+// without one reach different operations; registering the same kind twice is refused.
+class Hurtable : public Component {
+ public:
+  std::vector<std::string> calls;
+  void Hurt() { calls.push_back("none"); }
+  void Hurt(float d) { calls.push_back("float " + std::to_string(static_cast<int>(d))); }
+  void HurtText(std::string s) { calls.push_back("text " + s); }
+  void Again(float) { calls.push_back("again"); }
+  static void reflect(Reflect<Hurtable>& r) {
+    r.op("Hurt", static_cast<void (Hurtable::*)()>(&Hurtable::Hurt));
+    r.op("Hurt", static_cast<void (Hurtable::*)(float)>(&Hurtable::Hurt));
+    r.op("Hurt", &Hurtable::HurtText);
+    r.op("Hurt", &Hurtable::Again);  // a second float "Hurt": refused
+  }
+};
+class ToughHurtable : public Hurtable {
+ public:
+  void Shrug(float) { calls.push_back("shrug"); }
+  static void reflect(Reflect<ToughHurtable>& r) {
+    r.base<Hurtable>();
+    r.op("Hurt", &ToughHurtable::Shrug);  // replaces the base's float "Hurt"
+  }
+};
+class Impostor : public Component {};
+
+TEST_F(RoutinesTest, OperationsOverloadByArgumentKindAndCollisionsAreRefused) {
+  registerComponent<Hurtable>("Hurtable");
+  EXPECT_TRUE(log->hasError("type Hurtable: operation \"Hurt\" taking float is registered twice"));
+  auto* h = obj->addComponent<Hurtable>();
+  obj->sendMessage("Hurt");
+  obj->sendMessage("Hurt", 3.0f);
+  obj->sendMessage("Hurt", 2);  // an int reaches the float overload
+  obj->sendMessage("Hurt", "ow");
+  EXPECT_TRUE(h->callOperation("Hurt"));
+  EXPECT_EQ(h->calls, (std::vector<std::string>{"none", "float 3", "float 2", "text ow", "none"}));
+
+  registerComponent<ToughHurtable>("ToughHurtable");
+  auto* t = world().createObject("T")->addComponent<ToughHurtable>();
+  t->gameObject().sendMessage("Hurt", 1.0f);
+  t->gameObject().sendMessage("Hurt");
+  EXPECT_EQ(t->calls, (std::vector<std::string>{"shrug", "none"}));
+
+  // A type name already taken by another type is refused; the first type keeps it.
+  log->clear();
+  registerComponent<Impostor>("Hurtable");
+  EXPECT_TRUE(log->hasError("component type name \"Hurtable\" is already taken by another type"));
+  EXPECT_NE(dynamic_cast<Hurtable*>(world().createObject("N")->addComponent("Hurtable")), nullptr);
+  registerComponent<Hurtable>("Hurtable");  // the same registration again: quiet
+  registerComponent<Hurtable>("Hurtable2");
+  EXPECT_TRUE(log->hasError("cannot also be registered as \"Hurtable2\""));
+}
+
 TEST_F(RoutinesTest, EventListsRunConfiguredThenRuntimeListeners) {
   EventList ev;
   ev.configured().push_back({ObjectRef(obj), "Waiter", "RecieveDamage", Value(3.0f)});
