@@ -125,6 +125,9 @@ class LoadContext {
   // An object by handle (copies of live objects keep references to outside objects).
   virtual GameObject* objectByHandle(HandleId id) = 0;
   virtual Resources& resources() = 0;
+  // A template that a field names and the game may instantiate later: scene loading
+  // builds it once on the side and reports its errors here (false when it has any).
+  virtual bool checkTemplate(const Template& /*tpl*/) { return true; }
 };
 
 // The loading context of a stand-alone data file (material, controller, ad record...):

@@ -179,8 +179,12 @@ void Codec<TemplateRef>::read(const Json& j, TemplateRef& v, LoadContext& ctx) {
   }
   LogCapture quiet;
   v.tpl = ctx.resources().templateByName(j.get<std::string>());
-  if (!v.tpl) ctx.error("template \"" + j.get<std::string>() + "\" cannot be loaded" +
-                        (quiet.lines().empty() ? std::string() : ": " + quiet.lines().back().text));
+  if (!v.tpl) {
+    ctx.error("template \"" + j.get<std::string>() + "\" cannot be loaded" +
+              (quiet.lines().empty() ? std::string() : ": " + quiet.lines().back().text));
+    return;
+  }
+  ctx.checkTemplate(*v.tpl);
 }
 
 Json Codec<TemplateRef>::write(const TemplateRef& v, SaveContext&) {

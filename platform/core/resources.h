@@ -23,6 +23,10 @@ struct Template {
   std::string name;  // resource path or template name
   std::string file;  // file it came from, for messages
   Json doc;
+  // Whether a trial build found errors (done once, by the first scene that names it).
+  enum class Check { Unchecked, Checking, Good, Bad };
+  mutable Check check = Check::Unchecked;
+  mutable std::vector<std::string> errors;
 };
 
 struct AssetLoaderInfo {

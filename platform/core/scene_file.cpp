@@ -1,5 +1,6 @@
 #include "platform/core/scene_file.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,6 +17,13 @@ class SceneBuilder::Context final : public LoadContext {
  public:
   Context(Engine& engine, std::string file, std::vector<std::string>& errors)
       : engine_(engine), file_(std::move(file)), errors_(errors) {}
+  // A template placed inside another document: it shares the nesting count and knows the
+  // chain of templates that placed it, so that a template placing itself is caught.
+  Context(Context& outer, std::string file, std::string templateName, std::vector<std::string>& errors)
+      : engine_(outer.engine_), file_(std::move(file)), errors_(errors), depth_(outer.depth_),
+        placing_(outer.placing_) {
+    placing_.push_back(std::move(templateName));
+  }
 
   void error(std::string_view message) override {
     // Errors raised while a reference resolves belong to the field that named it.
@@ -35,6 +43,7 @@ class SceneBuilder::Context final : public LoadContext {
   }
   GameObject* objectByHandle(HandleId id) override { return static_cast<GameObject*>(HandleTable::get(id)); }
   Resources& resources() override { return engine_.resources(); }
+  bool checkTemplate(const Template& tpl) override;
 
   std::string where() const {
     std::string w = "scene \"" + file_ + "\"";
@@ -87,27 +96,30 @@ class SceneBuilder::Context final : public LoadContext {
   std::vector<GameObject*> roots_;
   std::string fixupWhere_;
   int depth_ = 0;
+  std::vector<std::string> placing_;  // templates being placed, outermost first
 };
 
-std::optional<Json> SceneBuilder::parse(const std::string& text, const std::string& file) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // nlohmann reports a byte offset; turn it into a line and column for designers.
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    Log::error("scene \"", file, "\": line ", line, ", column ", col > 1 ? col - 1 : 1, ": not valid JSON (", what, ")");
-    return std::nullopt;
+// Templates that scene fields name (a pool's prefab, a wave's enemy) are built once, on
+// the side, when the first document that names them loads, so that a bad template stops
+// the load instead of failing quietly when the level first spawns from it.
+bool SceneBuilder::Context::checkTemplate(const Template& tpl) {
+  if (tpl.check == Template::Check::Unchecked) {
+    tpl.check = Template::Check::Checking;  // a template that names itself is fine
+    BuiltObjects trial;
+    const bool ok = buildDocument(engine_, tpl.doc, tpl.file, trial, tpl.errors);
+    tpl.check = ok ? Template::Check::Good : Template::Check::Bad;
   }
+  if (tpl.check != Template::Check::Bad) return true;
+  error("template \"" + tpl.name + "\" cannot be built:");
+  for (const auto& e : tpl.errors) errors_.push_back("  " + e);
+  return false;
+}
+
+std::optional<Json> SceneBuilder::parse(const std::string& text, const std::string& file) {
+  std::string why;
+  auto doc = parseJson(text, &why);
+  if (!doc) Log::error("scene \"", file, "\": ", why);
+  return doc;
 }
 
 static bool checkKeys(SceneBuilder::Context& ctx, const Json& j, std::initializer_list<const char*> allowed,
@@ -175,8 +187,8 @@ GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent
     error("an object must be a JSON object");
     return nullptr;
   }
-  if (++depth_ > 128) {
-    error("objects nested deeper than 128 levels");
+  if (++depth_ > kMaxObjectDepth) {
+    error("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     --depth_;
     return nullptr;
   }
@@ -198,8 +210,16 @@ GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent
       --depth_;
       return nullptr;
     }
+    const std::string tplName = tpl->get<std::string>();
+    if (std::find(placing_.begin(), placing_.end(), tplName) != placing_.end()) {
+      std::string chain;
+      for (const auto& n : placing_) chain += n + " -> ";
+      error("template \"" + tplName + "\" places itself (" + chain + tplName + ")");
+      --depth_;
+      return nullptr;
+    }
     LogCapture seen;
-    auto t = engine_.resources().templateByName(tpl->get<std::string>());
+    auto t = engine_.resources().templateByName(tplName);
     if (!t) {
       error("template \"" + tpl->get<std::string>() + "\" cannot be loaded" +
             (seen.lines().empty() ? std::string() : ": " + seen.lines().back().text));
@@ -209,11 +229,12 @@ GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent
     // The template is its own document; its references resolve inside it.
     BuiltObjects inner;
     std::vector<std::string> innerErrors;
-    Context sub(engine_, t->file, innerErrors);
+    Context sub(*this, t->file, tplName, innerErrors);
     for (const auto& r : t->doc["objects"]) {
       if (GameObject* ro = sub.buildObject(r, nullptr, "", inner)) sub.roots_.push_back(ro);
     }
     sub.runFixups();
+    depth_ = sub.depth_;
     for (auto& e : innerErrors) errors_.push_back(e + " (placed at \"" + myPath + "\" in \"" + file_ + "\")");
     for (auto& obj : inner.objects) out.objects.push_back(std::move(obj));
     if (sub.roots_.empty()) {
@@ -247,7 +268,8 @@ GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent
   }
   if (auto layer = j.find("layer"); layer != j.end()) {
     pushField("layer");
-    if (layer->is_number_integer() && layer->get<int>() >= 0 && layer->get<int>() <= 31) o->layer_ = layer->get<int>();
+    if (layer->is_number_integer() && layer->get<int64_t>() >= 0 && layer->get<int64_t>() <= 31)
+      o->layer_ = static_cast<int>(layer->get<int64_t>());
     else if (layer->is_string() && engine_.project().layerByName(layer->get<std::string>()) >= 0)
       o->layer_ = engine_.project().layerByName(layer->get<std::string>());
     else error("expected a layer number 0..31 or a layer name from project.json");
@@ -269,8 +291,9 @@ GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent
   }
   if (auto s = j.find("scale"); s != j.end()) {
     pushField("scale");
-    if (s->is_number()) o->localScale_ = Vec3(s->get<float>());
-    else Codec<Vec3>::read(*s, o->localScale_, *this);
+    float uniform = 1.0f;
+    if (!s->is_number()) Codec<Vec3>::read(*s, o->localScale_, *this);
+    else if (detail::readFloat(*s, uniform, *this)) o->localScale_ = Vec3(uniform);
     popField();
   }
   o->worldDirty_ = true;
@@ -293,6 +316,13 @@ GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent
 
 bool SceneBuilder::build(Engine& engine, const Json& doc, const std::string& file, BuiltObjects& out) {
   std::vector<std::string> errors;
+  if (buildDocument(engine, doc, file, out, errors)) return true;
+  for (const auto& e : errors) Log::error(e);
+  return false;
+}
+
+bool SceneBuilder::buildDocument(Engine& engine, const Json& doc, const std::string& file, BuiltObjects& out,
+                                 std::vector<std::string>& errors) {
   Context ctx(engine, file, errors);
   BuiltObjects built;
   if (!doc.is_object()) {
@@ -315,7 +345,6 @@ bool SceneBuilder::build(Engine& engine, const Json& doc, const std::string& fil
     }
   }
   if (!errors.empty()) {
-    for (const auto& e : errors) Log::error(e);
     // Nothing of a failed document survives; these objects never ran a step.
     built.objects.clear();
     return false;

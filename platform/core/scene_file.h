@@ -15,6 +15,9 @@ namespace ts {
 
 class Engine;
 
+// Objects nest at most this deep in one document, templates placed in it included.
+inline constexpr int kMaxObjectDepth = 128;
+
 struct BuiltObjects {
   std::vector<std::unique_ptr<GameObject>> objects;  // every object, parents first
   std::vector<GameObject*> roots;
@@ -27,6 +30,9 @@ class SceneBuilder {
   // Builds every object of the document. On any error: error lines (file, object path,
   // component, field), nothing built, false.
   static bool build(Engine& engine, const Json& doc, const std::string& file, BuiltObjects& out);
+  // The same, handing the error lines to the caller instead of the log.
+  static bool buildDocument(Engine& engine, const Json& doc, const std::string& file, BuiltObjects& out,
+                            std::vector<std::string>& errors);
   // Writes objects (and everything below them) as a document. References to objects
   // outside the written set are written as handles (usable only in this process) when
   // `allowExternal`, else as null.

@@ -72,6 +72,13 @@ class Derived : public Target {
   }
 };
 
+// Names a template that the game instantiates later (a pool's prefab, a wave's enemy).
+class Spawner : public Component {
+ public:
+  TemplateRef enemy;
+  static void reflect(Reflect<Spawner>& r) { r.field("enemy", &Spawner::enemy); }
+};
+
 const char* kScene = R"({"objects": [
   {"name": "Holder", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2, "components": [
     {"type": "Everything", "fields": {
@@ -91,6 +98,7 @@ class SceneFileTest : public test::EngineTest {
     registerComponent<Everything>("Everything");
     registerComponent<Target>("Target");
     registerComponent<Derived>("Derived");
+    registerComponent<Spawner>("Spawner");
   }
   // A data folder of our own with the real project file and the given templates.
   void useDataRoot(const std::vector<std::pair<std::string, std::string>>& templates) {
@@ -184,6 +192,12 @@ TEST_F(SceneFileTest, EachKindOfLoadingErrorNamesItsPlace) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"onFire": [{"target": "A", "component": "Target", "op": "Miss"}]}}]}]})",
        "component Target has no operation \"Miss\""},
       {R"({"things": []})", "unknown document member \"things\""},
+      // Damaged numbers and nesting are errors, never a crash.
+      {R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "not valid JSON"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"count": 99999999999}}]}]})",
+       "field \"count\": whole number out of range"},
+      {R"({"objects": [{"name": "A", "layer": 4294967305}]})", "expected a layer number 0..31"},
+      {R"({"objects": [{"name": "A", "scale": 1e300}]})", "number out of range"},
   };
   for (const Case& c : cases) {
     if (!*c.expect) continue;
@@ -225,6 +239,58 @@ TEST_F(SceneFileTest, TemplatesAreCopiedWithTheirReferencesRemapped) {
       << "a copy keeps references to objects outside it";
   GameObject* copyLeft = world().clone(*world().find("Left"));
   EXPECT_EQ(copyLeft->findChild("Brain")->getComponent<Everything>()->other.get(), copyLeft->findChild("Barrel"));
+}
+
+TEST_F(SceneFileTest, DeepNestingIsRefusedBeforeItIsBuilt) {
+  std::string deep = R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"numbers": )";
+  deep += std::string(100000, '[') + std::string(100000, ']') + "}}]}]}";
+  EXPECT_NE(errorsFor(deep).find("nested deeper than 128 levels"), std::string::npos);
+  // Objects nested through children count too.
+  std::string tall = R"({"objects": [)";
+  for (int i = 0; i < 140; ++i) tall += R"({"name": "N", "children": [)";
+  for (int i = 0; i < 140; ++i) tall += "]}";
+  tall += "]}";
+  EXPECT_NE(errorsFor(tall).find("deeper than 128"), std::string::npos);
+}
+
+// Every template a scene can instantiate is built once when the scene loads: a bad one
+// stops the load there, with its own file, object and field named, rather than making
+// a pool or a wave spawn nothing in the middle of a level.
+TEST_F(SceneFileTest, TemplatesAScenesFieldsNameAreCheckedAtLoad) {
+  useDataRoot({
+      {"Grunt", R"({"objects": [{"name": "Grunt", "components": [{"type": "Everything", "fields": {"count": 3}}]}]})"},
+      {"Broken", R"({"objects": [{"name": "Broken", "children": [
+          {"name": "Gun", "components": [{"type": "Everything", "fields": {"cuont": 3}}]}]}]})"},
+      // A spawner that names its own template is fine: nothing is built in a loop.
+      {"Splitter", R"({"objects": [{"name": "Splitter", "components": [{"type": "Spawner", "fields": {"enemy": "Splitter"}}]}]})"},
+      {"Loop", R"({"objects": [{"name": "Loop", "children": [{"template": "Loop2"}]}]})"},
+      {"Loop2", R"({"objects": [{"name": "Loop2", "children": [{"template": "Loop"}]}]})"},
+      {"Outer", R"({"objects": [{"name": "Outer", "components": [{"type": "Spawner", "fields": {"enemy": "Broken"}}]}]})"},
+  });
+  registerComponent<Everything>("Everything");
+  registerComponent<Spawner>("Spawner");
+
+  std::string errs = errorsFor(R"({"objects": [{"name": "Wave", "components": [{"type": "Spawner", "fields": {"enemy": "Broken"}}]}]})");
+  EXPECT_NE(errs.find("object \"Wave\", component \"Spawner\", field \"enemy\": template \"Broken\" cannot be built"),
+            std::string::npos) << errs;
+  EXPECT_NE(errs.find("Broken.json\": object \"Broken/Gun\", component \"Everything\", field \"cuont\": unknown field"),
+            std::string::npos) << errs;
+  // Through another template's field too.
+  errs = errorsFor(R"({"objects": [{"name": "Boss", "components": [{"type": "Spawner", "fields": {"enemy": "Outer"}}]}]})");
+  EXPECT_NE(errs.find("template \"Outer\" cannot be built"), std::string::npos) << errs;
+  EXPECT_NE(errs.find("field \"cuont\""), std::string::npos) << errs;
+
+  // A template that places itself, through another, is refused with the chain.
+  errs = errorsFor(R"({"objects": [{"template": "Loop"}]})");
+  EXPECT_NE(errs.find("template \"Loop\" places itself (Loop -> Loop2 -> Loop)"), std::string::npos) << errs;
+
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+      {"name": "Wave", "components": [{"type": "Spawner", "fields": {"enemy": "Grunt"}}]},
+      {"name": "Cell", "components": [{"type": "Spawner", "fields": {"enemy": "Splitter"}}]}]})"));
+  auto* cell = world().find("Cell")->getComponent<Spawner>();
+  GameObject* child = world().instantiate(*cell->enemy);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->getComponent<Spawner>()->enemy.tpl, cell->enemy.tpl);
 }
 
 TEST_F(SceneFileTest, BackgroundLoadReachesNinetyPercentBeforeActivating) {
