@@ -34,8 +34,14 @@ class FramePacer : public EngineSystem {
   void pace(Engine& engine) {
     const double hz = framesPerSecond(engine);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-    next_ += period;
     const auto now = Clock::now();
+    if (!started_) {
+      // The first paced frame sets the clock; loading before it is no stall to make up.
+      started_ = true;
+      next_ = now;
+      return;
+    }
+    next_ += period;
     if (next_ > now) std::this_thread::sleep_until(next_);
     else if (now - next_ > period * 2) next_ = now;  // after a stall, do not rush to catch up
   }
@@ -54,7 +60,8 @@ class FramePacer : public EngineSystem {
     return app.vSyncCount > 0 ? refresh * 1.25 : refresh;
   }
 
-  Clock::time_point next_ = Clock::now();
+  bool started_ = false;
+  Clock::time_point next_;
 };
 
 }  // namespace
