@@ -13,7 +13,8 @@ std::string helpText() {
 
 Usage: titanshift [options]
 
-Without options the game opens its window and starts the "Menus" scene.
+Without options the game opens its window (a display is needed) and starts the "Menus"
+scene.
 
 Options:
   --headless           run with no window and no sound device, at a fixed frame time
@@ -36,7 +37,12 @@ Options:
   --bench              print frame-cost figures at the end
   --help               show this text
 
-Exit codes: 0 done, 1 the game failed (a scene did not load), 2 bad options or input script.
+Input scripts are checked whole before the run: unknown axis, button or key names are
+exit code 2. A click on an object path that is not there when it comes due stops the
+run with exit code 1.
+
+Exit codes: 0 done, 1 the game failed (a scene did not load, the window could not open,
+a script event could not be delivered), 2 bad options or input script.
 )";
 }
 

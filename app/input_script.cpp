@@ -68,12 +68,14 @@ std::optional<std::vector<ScriptEvent>> parseInputScript(const std::string& text
   while (std::getline(in, line)) {
     ++n;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json j;
-    try {
-      j = Json::parse(line);
-    } catch (const std::exception&) {
-      return bad("not valid JSON");
+    std::string why;
+    std::optional<Json> parsed = parseJson(line, &why);
+    if (!parsed) {
+      // The reader places the fault as "line 1, column C" of this one line.
+      if (why.starts_with("line 1, ")) why = why.substr(8);
+      return bad("not valid JSON: " + why);
     }
+    Json j = std::move(*parsed);
     if (!j.is_object()) return bad("each line must be a JSON object");
     if (!j.contains("t") || !j["t"].is_number() || j["t"].get<double>() < 0)
       return bad("needs \"t\": a time in seconds from 0 up");
@@ -98,9 +100,17 @@ std::optional<std::vector<ScriptEvent>> parseInputScript(const std::string& text
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, std::string file)
     : events_(std::move(events)), file_(std::move(file)) {}
 
+std::string ScriptPlayer::check(Engine& engine) const {
+  for (const ScriptEvent& e : events_) {
+    std::string err = ScriptEvents::check(engine, e.kind, e.event);
+    if (!err.empty()) return "input script \"" + file_ + "\" line " + std::to_string(e.line) + ": " + err;
+  }
+  return "";
+}
+
 void ScriptPlayer::onFrameBegin(Engine& engine) {
   const double now = engine.time().unscaledTime();
-  while (next_ < events_.size() && events_[next_].t <= now + 1e-6) {
+  while (!failed_ && next_ < events_.size() && events_[next_].t <= now + 1e-6) {
     const ScriptEvent& e = events_[next_++];
     const ScriptEvents::Handler* h = ScriptEvents::handler(e.kind);
     if (!h) {
@@ -113,8 +123,20 @@ void ScriptPlayer::onFrameBegin(Engine& engine) {
     }
     ScriptEvents::record(e.event);
     std::string err = (*h)(engine, e.event);
-    if (!err.empty()) Log::error("input script \"", file_, "\" line ", e.line, ": ", err);
+    if (!err.empty()) {
+      // An event that cannot be delivered (a click on an object that is not there) would
+      // let every later check of the script pass on a run that never did what it says.
+      Log::error("input script \"", file_, "\" line ", e.line, ": ", err, "; the run stops (exit code 1)");
+      engine.application().quit(1);
+      failed_ = true;
+    }
   }
+}
+
+void ScriptPlayer::reportUnplayed() const {
+  if (next_ >= events_.size() || failed_) return;
+  Log::warn("input script \"", file_, "\": ", events_.size() - next_, " event(s) not played, the run ended first (first at line ",
+            events_[next_].line, ", t ", events_[next_].t, ")");
 }
 
 struct ScriptRecorder::Impl {

@@ -20,7 +20,8 @@ struct ScriptEvent {
   Json event;  // the whole line
 };
 
-// Reads and checks a script. nullopt with `error` ("FILE line N: ...") when a line is bad.
+// Reads a script through parseJson and checks the form of every line. nullopt with `error`
+// ("input script \"FILE\" line N: ...") when a line is bad.
 std::optional<std::vector<ScriptEvent>> parseInputScript(const std::string& text, const std::string& file,
                                                          std::string& error);
 
@@ -28,13 +29,22 @@ std::optional<std::vector<ScriptEvent>> parseInputScript(const std::string& text
 class ScriptPlayer : public EngineSystem {
  public:
   ScriptPlayer(std::vector<ScriptEvent> events, std::string file);
+  // Before the run, with every module installed: the checkers' verdict on every event
+  // (unknown axis, button or key names), "" when all pass, else "FILE line N: ...".
+  std::string check(Engine& engine) const;
+  // Plays the events that are due. A handler's error is an error line naming the script
+  // line, and ends the run after this frame with exit code 1; no later event plays.
   void onFrameBegin(Engine& engine) override;
   bool finished() const { return next_ >= events_.size(); }
+  bool failed() const { return failed_; }
+  // A warning when the run ended before the script's last events came due.
+  void reportUnplayed() const;
 
  private:
   std::vector<ScriptEvent> events_;
   std::string file_;
   size_t next_ = 0;
+  bool failed_ = false;
   std::vector<std::string> warned_;
 };
 

@@ -39,6 +39,8 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
   auto last = Clock::now();
   int64_t frames = 0;
   engine.profile().enabled = o.bench;
+  if (o.headless && !o.frames && !o.seconds)
+    Log::info("headless run with no --frames or --seconds: it runs until the game quits (Ctrl-C stops it)");
   for (;;) {
     float dt = o.dt;
     if (!o.headless) {

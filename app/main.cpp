@@ -1,6 +1,7 @@
 // titanshift: transforming robot heroes in a city.
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,23 @@
 #include "platform/physics/physics.h"
 
 using namespace ts;
+
+namespace {
+
+// A start-up error: one console line, and the same line in the log file when there is one.
+void startError(const std::string& text) {
+  std::fprintf(stderr, "titanshift: %s\n", text.c_str());
+  const bool console = Log::console();
+  Log::setConsole(false);
+  Log::error(text);
+  Log::setConsole(console);
+}
+
+std::string windowError(const std::string& why) {
+  return "cannot open the game window: " + why + " (run with --headless to play without a window)";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -43,20 +61,31 @@ int main(int argc, char** argv) {
     Log::addSink(fileLog.get());
   }
 
-  // The input script is checked whole before anything starts.
+  // The input script is read and its lines checked before anything starts.
   std::vector<ScriptEvent> script;
   if (!o.input.empty()) {
-    auto text = readFile(o.input);
+    std::error_code ec;
+    auto text = std::filesystem::is_directory(o.input, ec) ? std::nullopt : readFile(o.input);
     if (!text) {
-      std::fprintf(stderr, "titanshift: cannot read the input script \"%s\"\n", o.input.c_str());
+      startError("cannot read the input script \"" + o.input + "\"" +
+                 (std::filesystem::is_directory(o.input, ec) ? ": it is a folder" : ""));
       return 2;
     }
     auto events = parseInputScript(*text, o.input, error);
     if (!events) {
-      std::fprintf(stderr, "titanshift: %s\n", error.c_str());
+      startError(error);
       return 2;
     }
     script = std::move(*events);
+  }
+
+  // A windowed start with nowhere to show the window says so at once.
+  if (!o.headless) {
+    std::string why;
+    if (!windowPossible(why)) {
+      startError(windowError(why));
+      return 1;
+    }
   }
 
   registerAllComponents();
@@ -74,14 +103,37 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     Engine engine(config);
-    Log::info("titanshift starting (data \"", engine.config().dataRoot.string(), "\", user data \"",
-              engine.dataDir().string(), "\")");
     // The script player goes first so that the devices it feeds see its events this frame.
-    if (!script.empty()) engine.addSystem(std::make_unique<ScriptPlayer>(std::move(script), o.input));
+    ScriptPlayer* player = nullptr;
+    if (!script.empty()) player = &engine.addSystem(std::make_unique<ScriptPlayer>(std::move(script), o.input));
     PresentationOptions p;
     p.headless = o.headless;
     p.screenshot = o.screenshot;
-    bool ready = installPresentation(engine, p);
+    bool ready = false;
+    if (o.headless) {
+      ready = installPresentation(engine, p);
+    } else {
+      // A window that fails to open is one line on the console, not the renderer's story;
+      // the log file still gets every line.
+      LogCapture capture;
+      const bool console = Log::console();
+      Log::setConsole(false);
+      ready = installPresentation(engine, p);
+      if (ready) {
+        Log::setConsole(console);
+        for (const LogLine& l : capture.lines()) std::fprintf(stderr, "%c %s\n", logLevelLetter(l.level), l.text.c_str());
+      } else {
+        std::string why = "the renderer could not start";
+        for (const LogLine& l : capture.lines())
+          if (l.level == LogLevel::Error) {
+            why = l.text;
+            break;
+          }
+        std::fprintf(stderr, "titanshift: %s\n", windowError(why).c_str());
+      }
+    }
+    Log::info("titanshift starting (data \"", engine.config().dataRoot.string(), "\", user data \"",
+              engine.dataDir().string(), "\")");
     if (ready) {
       // Simulation services, then the ad layer, which makes its own objects before the
       // first scene loads.
@@ -104,10 +156,17 @@ int main(int argc, char** argv) {
         if (scene.empty()) {
           Log::error("no scene to start: give --scene or list scenes in project.json");
           code = 1;
+        } else if (std::string bad = player ? player->check(engine) : ""; !bad.empty()) {
+          startError(bad);
+          code = 2;
         } else if (!engine.scenes().loadNow(scene)) {
           code = 1;
         } else {
           code = runLoop(engine, o);
+          if (player) {
+            player->reportUnplayed();
+            if (player->failed() && code == 0) code = 1;
+          }
         }
       }
     }

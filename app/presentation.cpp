@@ -1,8 +1,12 @@
 #include "app/presentation.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/audio/audio.h"
@@ -13,6 +17,54 @@
 #include "platform/ui/ui.h"
 
 namespace ts {
+
+namespace {
+
+// Windowed runs: keeps the loop at the pace the display can show, whatever the buffer swap
+// does. With vertical sync the swap waits for the display and this floor (a quarter above
+// the refresh rate) stays out of its way; where the sync is not honoured, is off, or the
+// window is minimised or hidden, the floor is what stops the loop from running flat out.
+class FramePacer : public EngineSystem {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr double kFallbackRefreshHz = 60.0;
+  static constexpr double kMinimisedHz = 20.0;
+
+  // Sleeps until the next frame is due.
+  void pace(Engine& engine) {
+    const double hz = framesPerSecond(engine);
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    const auto now = Clock::now();
+    if (!started_) {
+      // The first paced frame sets the clock; loading before it is no stall to make up.
+      started_ = true;
+      next_ = now;
+      return;
+    }
+    next_ += period;
+    if (next_ > now) std::this_thread::sleep_until(next_);
+    else if (now - next_ > period * 2) next_ = now;  // after a stall, do not rush to catch up
+  }
+
+ private:
+  double framesPerSecond(Engine& engine) const {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) return kMinimisedHz;
+    const Application& app = engine.application();
+    if (app.targetFrameRate > 0) return app.targetFrameRate;
+    double refresh = kFallbackRefreshHz;
+    SDL_DisplayMode mode;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+      refresh = mode.refresh_rate;
+    return app.vSyncCount > 0 ? refresh * 1.25 : refresh;
+  }
+
+  bool started_ = false;
+  Clock::time_point next_;
+};
+
+}  // namespace
 
 bool installPresentation(Engine& engine, const PresentationOptions& options) {
   RenderOptions r;
@@ -40,6 +92,36 @@ bool installPresentation(Engine& engine, const PresentationOptions& options) {
   addSdlEventListener(engine, [&input](const SDL_Event& e) { input.onSdlEvent(e); });
   installAudio(engine, options.headless);
   installUi(engine);
+  if (r.backend == RenderBackendKind::Window) engine.addSystem(std::make_unique<FramePacer>());
+  return true;
+}
+
+bool windowPossible(std::string& why) {
+  // The display libraries SDL tries in turn print their own complaints; the caller's one
+  // line says what went wrong, so they are silenced while SDL looks.
+  std::fflush(stderr);
+  const int savedStderr = dup(STDERR_FILENO);
+  const int devNull = open("/dev/null", O_WRONLY);
+  if (savedStderr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  std::fflush(stderr);
+  if (savedStderr >= 0 && devNull >= 0) dup2(savedStderr, STDERR_FILENO);
+  if (devNull >= 0) close(devNull);
+  if (savedStderr >= 0) close(savedStderr);
+  if (!up) {
+    why = SDL_GetError();
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  // With no display SDL falls back to drivers that show nothing; "offscreen" still counts
+  // when it is asked for by name (windowed runs in tests).
+  if (driver == "dummy" || (driver == "offscreen" && !(asked && driver == asked))) {
+    why = "no display; SDL found only its \"" + driver + "\" video driver";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
 
@@ -47,20 +129,7 @@ bool presentationKeepRunning(Engine& engine) {
   Renderer* r = Renderer::of(engine);
   if (!r || r->backend() != RenderBackendKind::Window) return true;
   if (!r->windowOpen()) return false;
-  // Frame pacing: vertical sync (applied by the renderer at each present) and, when set,
-  // the target frame rate, which sleeps away the rest of the frame's time.
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point next = Clock::now();
-  const int fps = engine.application().targetFrameRate;
-  if (fps > 0) {
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    next += period;
-    const auto now = Clock::now();
-    if (next > now) std::this_thread::sleep_until(next);
-    else if (now - next > period * 4) next = now;  // after a stall, do not rush to catch up
-  } else {
-    next = Clock::now();
-  }
+  if (FramePacer* pacer = engine.system<FramePacer>()) pacer->pace(engine);
   return r->windowOpen();
 }
 

@@ -110,7 +110,8 @@ class Input : public EngineSystem {
 
 // Adds the Input system (once; later calls return the same one) with the mapping from the
 // project's "input" section, and registers the input-script handlers for "axis", "button",
-// "key" and "pointer". Windowed runs also start SDL's game-controller support; the
+// "key" and "pointer", with checkers that refuse axis and button names absent from that
+// mapping and key names absent from keys.h before a run starts. Windowed runs also start SDL's game-controller support; the
 // presentation code passes the renderer's SDL events to onSdlEvent. Headless runs are fed
 // by scripts and widgets only.
 Input& installInput(Engine& engine);

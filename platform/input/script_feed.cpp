@@ -1,4 +1,5 @@
-// Input-script events that feed the Input system: "axis", "button", "key" and "pointer".
+// Input-script events that feed the Input system: "axis", "button", "key" and "pointer",
+// and the checkers that find unknown axis, button and key names before a run starts.
 // Bad events are error texts for the script player, never a crash.
 
 #include <string>
@@ -33,13 +34,55 @@ bool readDown(const Json& e, bool required, std::optional<bool>& out, std::strin
   return true;
 }
 
+// The name an event carries under `member`; "" (with `error` set) when it has none.
+std::string nameIn(const Json& e, const char* member, std::string& error) {
+  if (!e.is_object() || !e.contains(member) || !e[member].is_string()) {
+    error = std::string(member) + " event needs \"" + member + "\": the " + member + " name";
+    return "";
+  }
+  return e[member].get<std::string>();
+}
+
+std::string unknownAxis(const InputMap& map, const std::string& name) {
+  return "axis event: unknown axis \"" + name + "\" (axes: " + namesOf(map, true) + ")";
+}
+std::string unknownButton(const InputMap& map, const std::string& name) {
+  return "button event: unknown button \"" + name + "\" (buttons: " + namesOf(map, false) + ")";
+}
+std::string unknownKey(const std::string& name) {
+  return "key event: unknown key \"" + name + "\" (keys: " + allKeyNames() + ")";
+}
+
+// Before the run: the names must be those of the project's input settings (an axis or
+// button that only a scene's widget makes later is not one a script may name).
+std::string checkAxis(Engine& engine, const Json& e) {
+  Input* in = findInput(engine);
+  std::string error;
+  const std::string name = nameIn(e, "axis", error);
+  if (!error.empty() || !in) return error;
+  return in->map().axis(name) ? "" : unknownAxis(in->map(), name);
+}
+std::string checkButton(Engine& engine, const Json& e) {
+  Input* in = findInput(engine);
+  std::string error;
+  const std::string name = nameIn(e, "button", error);
+  if (!error.empty() || !in) return error;
+  return in->map().button(name) ? "" : unknownButton(in->map(), name);
+}
+std::string checkKey(Engine&, const Json& e) {
+  std::string error;
+  const std::string name = nameIn(e, "key", error);
+  if (!error.empty()) return error;
+  return keyFromName(name) ? "" : unknownKey(name);
+}
+
 std::string onAxis(Engine& engine, const Json& e) {
   Input* in = findInput(engine);
   if (!in) return "axis event: no input system is installed";
-  if (!e.is_object() || !e.contains("axis") || !e["axis"].is_string())
-    return "axis event needs \"axis\": the axis name";
-  const std::string name = e["axis"].get<std::string>();
-  if (!in->hasAxis(name)) return "axis event: unknown axis \"" + name + "\" (axes: " + namesOf(in->map(), true) + ")";
+  std::string error;
+  const std::string name = nameIn(e, "axis", error);
+  if (!error.empty()) return error;
+  if (!in->hasAxis(name)) return unknownAxis(in->map(), name);
   if (!e.contains("value") || !e["value"].is_number())
     return "axis event for \"" + name + "\" needs \"value\": a number, got " + (e.contains("value") ? e["value"].dump() : "nothing");
   in->setVirtualAxis(name, e["value"].get<float>());
@@ -49,13 +92,11 @@ std::string onAxis(Engine& engine, const Json& e) {
 std::string onButton(Engine& engine, const Json& e) {
   Input* in = findInput(engine);
   if (!in) return "button event: no input system is installed";
-  if (!e.is_object() || !e.contains("button") || !e["button"].is_string())
-    return "button event needs \"button\": the button name";
-  const std::string name = e["button"].get<std::string>();
-  if (!in->hasButton(name))
-    return "button event: unknown button \"" + name + "\" (buttons: " + namesOf(in->map(), false) + ")";
-  std::optional<bool> down;
   std::string error;
+  const std::string name = nameIn(e, "button", error);
+  if (!error.empty()) return error;
+  if (!in->hasButton(name)) return unknownButton(in->map(), name);
+  std::optional<bool> down;
   if (!readDown(e, true, down, error)) return "button event for \"" + name + "\" " + error;
   in->setVirtualButton(name, *down);
   return "";
@@ -64,12 +105,12 @@ std::string onButton(Engine& engine, const Json& e) {
 std::string onKey(Engine& engine, const Json& e) {
   Input* in = findInput(engine);
   if (!in) return "key event: no input system is installed";
-  if (!e.is_object() || !e.contains("key") || !e["key"].is_string()) return "key event needs \"key\": the key name";
-  const std::string name = e["key"].get<std::string>();
-  auto key = keyFromName(name);
-  if (!key) return "key event: unknown key \"" + name + "\" (keys: " + allKeyNames() + ")";
-  std::optional<bool> down;
   std::string error;
+  const std::string name = nameIn(e, "key", error);
+  if (!error.empty()) return error;
+  auto key = keyFromName(name);
+  if (!key) return unknownKey(name);
+  std::optional<bool> down;
   if (!readDown(e, true, down, error)) return "key event for \"" + name + "\" " + error;
   in->setKey(*key, *down);
   return "";
@@ -95,6 +136,9 @@ void registerInputScriptHandlers() {
   ScriptEvents::setHandler("button", onButton);
   ScriptEvents::setHandler("key", onKey);
   ScriptEvents::setHandler("pointer", onPointer);
+  ScriptEvents::setChecker("axis", checkAxis);
+  ScriptEvents::setChecker("button", checkButton);
+  ScriptEvents::setChecker("key", checkKey);
 }
 
 }  // namespace ts

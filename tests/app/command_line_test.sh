@@ -78,15 +78,45 @@ printf '{"t":0.1,"jump":true}\n' >"$work/unknown.jsonl"
 check "unknown event kind" run 2 --headless --scene CoreDemo --input "$work/unknown.jsonl" --frames 5
 printf 'not json\n' >"$work/garbage.jsonl"
 check "garbage script" run 2 --headless --scene CoreDemo --input "$work/garbage.jsonl" --frames 5
+check "script that is a folder" run 2 --headless --scene CoreDemo --input "$work" --frames 5
+check "folder is named" has "$work/stderr" "\"$work\": it is a folder"
+check "missing script" run 2 --headless --scene CoreDemo --input "$work/nothing.jsonl" --frames 5
+# A line nested far deeper than any script needs is refused by the reader, not the stack.
+python3 -c 'n = 100000; print("{\"t\":0,\"axis\":" + "[" * n + "]" * n + ",\"value\":1}")' >"$work/deep.jsonl"
+check "deep line" run 2 --headless --scene CoreDemo --input "$work/deep.jsonl" --frames 5
+check "deep line names file and line" has "$work/stderr" "input script \"$work/deep.jsonl\" line 1: not valid JSON"
+check "deep line says why" has "$work/stderr" "nested deeper than"
+
+# Axis, button and key names are checked with the rest of the script, before the run:
+# exit code 2 and a line naming the file, the line and the unknown name.
+for bad in 'axis|NoSuchAxis|"value":1' 'button|Fly|"down":true' 'key|Esc|"down":true'; do
+  IFS='|' read -r kind name rest <<<"$bad"
+  printf '{"t":0.1,"key":"Escape","down":true}\n{"t":0.2,"%s":"%s",%s}\n' "$kind" "$name" "$rest" >"$work/names.jsonl"
+  check "unknown $kind" run 2 --headless --scene Menus --input "$work/names.jsonl" --frames 5 --log "$work/names.txt" --data-dir "$work/data"
+  check "unknown $kind named" has "$work/stderr" "input script \"$work/names.jsonl\" line 2: $kind event: unknown $kind \"$name\""
+  check "unknown $kind in the log" has "$work/names.txt" "unknown $kind \"$name\""
+  check "unknown $kind: scene never loads" bash -c "! grep -q 'scene \"Menus\" loaded' '$work/names.txt'"
+done
+
+# A click on an object path that is not there when it comes due is an error naming the
+# path, and the run stops after that frame with exit code 1: the later click never plays.
+printf '{"t":0.3,"click":"Canvas/NoSuchButton"}\n{"t":1,"click":"Canvas/Buttons/PlayBtn"}\n' >"$work/missing_click.jsonl"
+check "missing click fails the run" run 1 --headless --scene Menus --input "$work/missing_click.jsonl" --seconds 3 --log "$work/click.txt" --data-dir "$work/data"
+check "missing click names path and line" grep -qE '^E input script ".*" line 1: click: no active object "Canvas/NoSuchButton"' "$work/click.txt"
+check "missing click stops at once" bash -c "! grep -q 'loading \"GamePlay\"' '$work/click.txt'"
+check "missing click exit code logged" has "$work/click.txt" "titanshift stopped (exit code 1)"
+# Events the run never reaches are reported.
+printf '{"t":9,"click":"Canvas/Buttons/PlayBtn"}\n' >"$work/late.jsonl"
+check "late event run" run 0 --headless --scene Menus --input "$work/late.jsonl" --seconds 1 --log "$work/late.txt" --data-dir "$work/data"
+check "late event reported" grep -qE '^W input script .*1 event\(s\) not played.*line 1' "$work/late.txt"
+
 cat >"$work/ok.jsonl" <<'JSONL'
 {"t":0.1,"native":{"object":"SDKManager","handler":"onAdShow","payload":"{}"}}
-{"t":0.2,"axis":"NoSuchAxis","value":1}
-{"t":0.3,"click":"Canvas/NoSuchButton"}
+{"t":0.2,"axis":"Vertical","value":1}
 {"t":0.4,"key":"Escape","down":true}
 JSONL
 check "script runs" run 0 --headless --scene CoreDemo --input "$work/ok.jsonl" --record "$work/rec.jsonl" --frames 30 --log "$work/script.txt" --data-dir "$work/data"
-check "missing widget is an error line" grep -qE '^E .*line 3.*Canvas/NoSuchButton' "$work/script.txt"
-check "unknown axis is an error line" grep -qE '^E .*line 2.*NoSuchAxis' "$work/script.txt"
+check "script run has no error line" bash -c "! grep -q '^E ' '$work/script.txt'"
 check "record file written" test -s "$work/rec.jsonl"
 check "record replays" run 0 --headless --scene CoreDemo --input "$work/rec.jsonl" --frames 30 --data-dir "$work/data"
 
@@ -113,6 +143,44 @@ for n in 1 2; do
 done
 check "runs repeat: log" cmp -s "$work/det1.norm" "$work/det2.norm"
 check "runs repeat: save" cmp -s "$work/det1/SavedGame.json" "$work/det2/SavedGame.json"
+
+# A windowed start that cannot open a window says so in one line, points at --headless,
+# and exits 1: no display at all, a driver that cannot start, and a renderer that fails
+# after the display answered.
+windowed() {  # windowed ENV... ; the run's stderr in $work/stderr
+  env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$bin" --scene CoreDemo --frames 5 --data-dir "$work/data" \
+    >"$work/stdout" 2>"$work/stderr" </dev/null &
+  local pid=$! waited=0
+  while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; echo "windowed start still running after 10 s: $*"; return 1; fi
+  wait "$pid"
+  local code=$?
+  local lines
+  lines=$(wc -l <"$work/stderr")
+  if [ "$code" != 1 ] || [ "$lines" != 1 ] || ! grep -qF -- "--headless" "$work/stderr" ||
+     ! grep -qF "cannot open the game window" "$work/stderr"; then
+    echo "windowed start with $*: exit code $code, $lines stderr lines:"
+    sed 's/^/  | /' "$work/stderr" | head -10
+    return 1
+  fi
+}
+check "windowed, no display" windowed -u SDL_VIDEODRIVER
+check "windowed, x11 with no display" windowed SDL_VIDEODRIVER=x11
+check "windowed, driver that does not exist" windowed SDL_VIDEODRIVER=nosuch
+check "windowed, no GL library" windowed SDL_VIDEODRIVER=offscreen SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so
+
+# The windowed loop paces itself even where the buffer swap does not wait (SDL's
+# offscreen driver, asked for by name, honours no vertical sync): 90 frames take at
+# least a second, where an unpaced loop is done in a fraction of that.
+paced() {
+  local start end
+  start=$(date +%s%N)
+  run 0 --scene CoreDemo --frames 90 --data-dir "$work/data" || return 1
+  end=$(date +%s%N)
+  local ms=$(((end - start) / 1000000))
+  [ "$ms" -ge 1000 ] || { echo "90 windowed frames took $ms ms"; return 1; }
+}
+check "windowed loop is paced" paced
 
 # Seeds and frame times are accepted.
 check "seed and dt" run 0 --headless --scene CoreDemo --seed 7 --dt 0.02 --frames 10 --data-dir "$work/data"

@@ -83,6 +83,38 @@ TEST_F(InputScriptTest, BadEventsReturnClearErrorsAndChangeNothing) {
   EXPECT_EQ(input->pointerPosition(), Vec2(0, 0));
 }
 
+TEST_F(InputScriptTest, CheckersRefuseNamesTheProjectDoesNotKnowBeforeTheRun) {
+  struct Case {
+    const char* kind;
+    const char* line;
+    const char* error;  // "" when the line passes, else part of the expected text
+  };
+  const Case cases[] = {
+      {"axis", R"({"t":1,"axis":"Vertical","value":1})", ""},
+      {"axis", R"({"t":1,"axis":"Mouse X","value":1})", ""},
+      {"axis", R"({"t":1,"axis":"Sideways","value":1})", "unknown axis \"Sideways\" (axes: Horizontal, Vertical"},
+      {"axis", R"({"t":1,"axis":"vertical","value":1})", "unknown axis \"vertical\""},
+      {"button", R"({"t":1,"button":"Jump","down":true})", ""},
+      {"button", R"({"t":1,"button":"Fly","down":true})", "unknown button \"Fly\" (buttons: Jump, Special"},
+      {"key", R"({"t":1,"key":"LeftShift","down":true})", ""},
+      {"key", R"({"t":1,"key":"Shift","down":true})", "unknown key \"Shift\" (keys: A, B"},
+      {"click", R"({"t":1,"click":"Canvas/Nowhere"})", ""},  // objects come and go during the run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string err = ScriptEvents::check(engine(), c.kind, Json::parse(c.line));
+    if (*c.error == 0) EXPECT_EQ(err, "");
+    else EXPECT_NE(err.find(c.error), std::string::npos) << err;
+  }
+  // A name that only a scene's widget makes at run time is not one of the project's: the
+  // handler takes it then, the check before the run does not.
+  input->setVirtualAxis("Steer", 0.5f);
+  step();
+  EXPECT_EQ(run("axis", R"({"t":1,"axis":"Steer","value":1})"), "");
+  EXPECT_NE(ScriptEvents::check(engine(), "axis", Json::parse(R"({"t":1,"axis":"Steer","value":1})")).find("unknown axis"),
+            std::string::npos);
+}
+
 TEST_F(InputScriptTest, HandlersWithoutAnInputSystemReportIt) {
   makeEngine();  // a fresh engine with no Input installed
   for (const char* kind : {"axis", "button", "key", "pointer"}) {
