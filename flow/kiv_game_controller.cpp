@@ -88,7 +88,7 @@ void Kiv_GameController::onStart() {
 }
 
 void Kiv_GameController::InitializeGame() {
-  SaveData::Instance = std::make_shared<SaveData>();
+  SaveData::Instance.set(std::make_shared<SaveData>());
   Kiv_SaveLoad::LoadProgress();
   GameManager::Instance().Initialized = true;
 }
@@ -338,7 +338,7 @@ void Kiv_GameController::DisableAudio() {
 }
 
 void Kiv_GameController::UpdateLevel() {
-  SaveData& d = *SaveData::Instance;
+  SaveData& d = SaveData::Instance.get();
   Log::info("C:", currentLevel);
   Log::info("L", d.Level);
   if (currentLevel == d.Level) {
@@ -360,7 +360,7 @@ Routine Kiv_GameController::OnLevelStatus() {
   } else {
     UpdateLevel();
     co_await WaitSeconds{GameWinDelay};
-    SaveData& d = *SaveData::Instance;
+    SaveData& d = SaveData::Instance.get();
     d.Coins += 1000;
     d.XP += 1000;
     Kiv_SaveLoad::SaveProgress();

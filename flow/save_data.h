@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/reflect.h"
+#include "platform/core/single.h"
 
 namespace ts {
 
@@ -26,8 +27,10 @@ struct PlayerSaveableAttributes {
 
 class SaveData {
  public:
-  // The live record; empty until the first screen loads the save file.
-  static std::shared_ptr<SaveData> Instance;
+  // The live record: `SaveData::Instance->Coins`; `.set(...)` makes a freshly loaded record
+  // the live one, `.reset()` empties the slot. Empty until the first screen loads the save
+  // file. (The slot's kind is spelled out because SaveData is not complete here.)
+  static Single<SaveData, false> Instance;
 
   SaveData() = default;
   // The record without its digest (what the digest is computed over).

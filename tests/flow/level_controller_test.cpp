@@ -148,10 +148,10 @@ TEST_F(LevelControllerTest, TheCountdownTicksTurnsRedAndLosesAtZero) {
 }
 
 TEST_F(LevelControllerTest, AWinCreditsExactlyOnceAndUnlocksOnlyFromTheHighestLevel) {
-  SaveData::Instance = std::make_shared<SaveData>();
+  SaveData::Instance.set(std::make_shared<SaveData>());
   SaveData::Instance->Level = 3;
   Kiv_SaveLoad::SaveProgress();
-  SaveData::Instance = std::make_shared<SaveData>();
+  SaveData::Instance.set(std::make_shared<SaveData>());
 
   ASSERT_TRUE(playLevel(3));
   const int xpAfterFirstPlay = SaveData::Instance->XP;

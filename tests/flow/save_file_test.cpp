@@ -13,7 +13,7 @@ namespace {
 class SaveFileTest : public FlowTest {
  protected:
   void freshLoad() {
-    SaveData::Instance = std::make_shared<SaveData>();
+    SaveData::Instance.set(std::make_shared<SaveData>());
     Kiv_SaveLoad::LoadProgress();
   }
 };
@@ -39,13 +39,13 @@ TEST_F(SaveFileTest, FirstLaunchWritesAFreshRecordWithItsDigest) {
 TEST_F(SaveFileTest, DigestIsTheShaOfTheTextWithAnEmptyDigest) {
   // Known SHA-256 of "abc", lowercase, most significant digit first.
   EXPECT_EQ(Kiv_SaveLoad::HashGenerator("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  SaveData::Instance = std::make_shared<SaveData>(false, 3, 250, 4000,
-                                                  std::vector<PlayerSaveableAttributes>{{"Blaze", 2, true}});
+  SaveData::Instance.set(std::make_shared<SaveData>(false, 3, 250, 4000,
+                                                  std::vector<PlayerSaveableAttributes>{{"Blaze", 2, true}}));
   const std::string before = Kiv_SaveLoad::SaveObjectJSON();
   SaveData::Instance->hashOfSaveData = "something else entirely";
   EXPECT_EQ(Kiv_SaveLoad::SaveObjectJSON(), before) << "the old digest must not enter the hashed text";
   Kiv_SaveLoad::SaveProgress();
-  SaveData copy = *SaveData::Instance;
+  SaveData copy = SaveData::Instance.get();
   copy.hashOfSaveData.clear();
   EXPECT_EQ(savedJson()["hashOfSaveData"], Kiv_SaveLoad::HashGenerator(Kiv_SaveLoad::toText(copy)));
   Json p = savedJson()["players"][0];
@@ -96,7 +96,7 @@ TEST_F(SaveFileTest, HandEditedFilesResetProgress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SaveData::Instance = std::make_shared<SaveData>(false, 4, 500, 3000, std::vector<PlayerSaveableAttributes>{});
+    SaveData::Instance.set(std::make_shared<SaveData>(false, 4, 500, 3000, std::vector<PlayerSaveableAttributes>{}));
     Kiv_SaveLoad::SaveProgress();
     std::string t = savedText();
     c.edit(t);
