@@ -361,8 +361,8 @@ Routine Kiv_GameController::OnLevelStatus() {
     UpdateLevel();
     co_await WaitSeconds{GameWinDelay};
     SaveData& d = SaveData::Instance.get();
-    d.Coins += 1000;
-    d.XP += 1000;
+    d.creditCoins(1000);
+    d.creditXP(1000);
     Kiv_SaveLoad::SaveProgress();
     reportXp();
     if (currentLevel == PlayableLevels) {
@@ -385,7 +385,10 @@ void Kiv_GameController::UnlockAchievement(const std::string& id) {
   Settings& s = engine().settings();
   s.setInt(id, 1);
   s.save();
-  SaveData::Instance->XP += 500;
+  SaveData::Instance->creditXP(500);
+  // Saved at once: the achievement is recorded as unlocked already, so XP left for a later
+  // save would be lost for good if the game is closed first.
+  Kiv_SaveLoad::SaveProgress();
   reportXp();
 }
 
