@@ -128,13 +128,15 @@ void Kiv_SaveLoad::LoadProgress() {
     SaveProgress();
     return;
   }
-  auto doc = readJsonFile(path);
+  std::string why;
+  auto doc = readJsonFile(path, &why);
   const bool parsed = doc && doc->is_object();
+  if (doc && !parsed) why = "not a JSON object";
   Json j = parsed ? std::move(*doc) : Json();
   if (!parsed) {
     // Not a save we can read: keep it for the player instead of writing over it.
     const std::string aside = moveFileAside(path).string();
-    Log::warn("Save file could not be read, kept as --> ", aside, "; starting new progress");
+    Log::warn("Save file could not be read (", why, "), kept as --> ", aside, "; starting new progress");
     SaveData::Instance.set(std::make_shared<SaveData>());
     Log::info("New Game Creation Successful --> ", path);
     SaveProgress();

@@ -127,13 +127,33 @@ TEST_F(SaveFileTest, ResetFromTheMenuWritesANewFile) {
 TEST_F(SaveFileTest, UnreadableFilesAreKeptAsideNotOverwritten) {
   const std::string path = Kiv_SaveLoad::GetSavePath();
   fs::create_directories(fs::path(path).parent_path());
-  const std::string damaged = "{\"RemoveAds\": false, \"Level\": 7, \"Coi";
-  std::ofstream(path) << damaged;
-  freshLoad();
-  EXPECT_TRUE(log->hasWarning("SavedGame.json.corrupt"));
-  EXPECT_EQ(*readFile(path + ".corrupt"), damaged);
-  EXPECT_EQ(SaveData::Instance->Level, 1);
-  EXPECT_EQ(savedJson()["Level"], 1) << "the game goes on with a fresh, valid file";
+  // Nesting far past what any save holds must be refused, not followed down the stack.
+  const int deep = 100000;
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut short", "{\"RemoveAds\": false, \"Level\": 7, \"Coi", "not valid JSON"},
+      {"deep arrays", "{\"Level\": 7, \"players\": " + std::string(deep, '[') + std::string(deep, ']') + "}",
+       "nested deeper than"},
+      {"deep objects", [&] {
+         std::string t;
+         for (int i = 0; i < deep; ++i) t += "{\"Level\": ";
+         return t + "7" + std::string(deep, '}');
+       }(), "nested deeper than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path) << c.text;
+    log->clear();
+    freshLoad();
+    EXPECT_TRUE(log->hasWarning("SavedGame.json.corrupt")) << log->dump();
+    EXPECT_TRUE(log->hasWarning(c.reason)) << "the warning says what is wrong with the file";
+    EXPECT_TRUE(readFile(path + ".corrupt") == c.text) << "kept whole for a look";
+    EXPECT_EQ(SaveData::Instance->Level, 1);
+    EXPECT_EQ(savedJson()["Level"], 1) << "the game goes on with a fresh, valid file";
+  }
 }
 
 TEST_F(SaveFileTest, SavesReplaceTheFileInsteadOfRewritingItInPlace) {
