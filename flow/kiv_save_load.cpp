@@ -123,6 +123,9 @@ void Kiv_SaveLoad::SaveProgress() {
 void Kiv_SaveLoad::LoadProgress() {
   const std::string path = GetSavePath();
   live();
+  // A save killed before its rename leaves its temporary; the save itself is whole.
+  for (const fs::path& p : removeStaleTemporaries(path))
+    Log::info("Removed the leftover of an interrupted save --> ", p.string());
   if (!fs::exists(path)) {
     Log::info("New Game Creation Successful --> ", path);
     SaveProgress();

@@ -6,6 +6,8 @@
 namespace ts {
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+  for (const auto& p : removeStaleTemporaries(file_))
+    Log::info("settings: removed \"", p.string(), "\", left by a write that was cut short");
   if (!std::filesystem::exists(file_)) return;
   std::string why;
   auto j = readJsonFile(file_, &why);

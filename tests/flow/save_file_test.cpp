@@ -156,6 +156,25 @@ TEST_F(SaveFileTest, UnreadableFilesAreKeptAsideNotOverwritten) {
   }
 }
 
+TEST_F(SaveFileTest, TheLeftoverOfAKilledSaveIsClearedAtTheNextStart) {
+  freshLoad();
+  SaveData::Instance->Coins = 5;
+  Kiv_SaveLoad::SaveProgress();
+  const std::string path = Kiv_SaveLoad::GetSavePath();
+  // A save killed before its rename: the temporary is cut short, the save itself whole.
+  const std::string leftover = path + ".tmp48213";
+  std::ofstream(leftover) << "{\n    \"RemoveAds\": false,\n    \"Lev";
+  std::ofstream(path + ".corrupt") << "kept for a look";
+
+  log->clear();
+  freshLoad();
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(log->hasInfo(leftover)) << log->dump();
+  EXPECT_TRUE(fs::exists(path + ".corrupt")) << "only temporaries go";
+  EXPECT_FALSE(log->hasWarning("Save file")) << log->dump();
+  EXPECT_EQ(SaveData::Instance->Coins, 5);
+}
+
 TEST_F(SaveFileTest, SavesReplaceTheFileInsteadOfRewritingItInPlace) {
   freshLoad();
   const std::string path = Kiv_SaveLoad::GetSavePath();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/support/test_engine.h"
@@ -65,6 +66,23 @@ TEST_F(ServicesTest, DamagedSettingsAreMovedAsideNotLost) {
     EXPECT_TRUE(s.save());
     EXPECT_EQ(Settings(file).getInt("Curr1"), 1);
   }
+}
+
+TEST_F(ServicesTest, LeftoversOfInterruptedWritesAreClearedAtTheNextStart) {
+  const auto dir = tmp / "prefs";
+  auto file = dir / "settings.json";
+  ASSERT_TRUE(writeFileAtomic(file, "{\"Curr1\": 3}"));
+  // What a write killed before its rename leaves, and names that only look alike.
+  for (const char* name : {"settings.json.tmp4242", "settings.json.tmp", "settings.json.corrupt", "settings.jsonx.tmp1",
+                           "other.json.tmp1"})
+    std::ofstream(dir / name) << "{\"Cur";
+  Settings s(file);
+  EXPECT_EQ(s.getInt("Curr1"), 3);
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp1", "settings.json", "settings.json.corrupt", "settings.jsonx.tmp1"}));
+  EXPECT_TRUE(log->hasInfo("settings.json.tmp4242")) << log->dump();
 }
 
 TEST_F(ServicesTest, AtomicWriteReplacesWholeFilesAndReportsFailure) {
