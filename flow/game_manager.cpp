@@ -5,6 +5,7 @@
 #include "flow/kiv_game_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/single.h"
 #include "platform/core/world.h"
 
 namespace ts {
@@ -12,20 +13,17 @@ namespace ts {
 bool GameManager::gameStarted = false;
 
 namespace {
-std::unique_ptr<GameManager>& slot() {
-  static std::unique_ptr<GameManager> instance;
-  return instance;
-}
+Single<GameManager> slot{"GameManager"};
 }  // namespace
 
 GameManager& GameManager::Instance() {
-  auto& s = slot();
-  if (!s) s.reset(new GameManager());
-  return *s;
+  // Made here rather than by the slot: nobody else may make a GameManager.
+  if (!slot) slot.set(std::shared_ptr<GameManager>(new GameManager()));
+  return *slot.peek();
 }
 
 void GameManager::resetForNewRun() {
-  slot().reset();
+  slot.reset();
   gameStarted = false;
 }
 

@@ -88,7 +88,7 @@ void Kiv_GameController::onStart() {
 }
 
 void Kiv_GameController::InitializeGame() {
-  SaveData::Instance = std::make_shared<SaveData>();
+  SaveData::Instance.set(std::make_shared<SaveData>());
   Kiv_SaveLoad::LoadProgress();
   GameManager::Instance().Initialized = true;
 }
@@ -338,7 +338,7 @@ void Kiv_GameController::DisableAudio() {
 }
 
 void Kiv_GameController::UpdateLevel() {
-  SaveData& d = *SaveData::Instance;
+  SaveData& d = SaveData::Instance.get();
   Log::info("C:", currentLevel);
   Log::info("L", d.Level);
   if (currentLevel == d.Level) {
@@ -360,9 +360,9 @@ Routine Kiv_GameController::OnLevelStatus() {
   } else {
     UpdateLevel();
     co_await WaitSeconds{GameWinDelay};
-    SaveData& d = *SaveData::Instance;
-    d.Coins += 1000;
-    d.XP += 1000;
+    SaveData& d = SaveData::Instance.get();
+    d.creditCoins(1000);
+    d.creditXP(1000);
     Kiv_SaveLoad::SaveProgress();
     reportXp();
     if (currentLevel == PlayableLevels) {
@@ -385,7 +385,10 @@ void Kiv_GameController::UnlockAchievement(const std::string& id) {
   Settings& s = engine().settings();
   s.setInt(id, 1);
   s.save();
-  SaveData::Instance->XP += 500;
+  SaveData::Instance->creditXP(500);
+  // Saved at once: the achievement is recorded as unlocked already, so XP left for a later
+  // save would be lost for good if the game is closed first.
+  Kiv_SaveLoad::SaveProgress();
   reportXp();
 }
 

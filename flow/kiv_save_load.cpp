@@ -12,7 +12,7 @@
 
 namespace ts {
 
-std::shared_ptr<SaveData> SaveData::Instance;
+Single<SaveData, false> SaveData::Instance{"SaveData"};
 
 namespace {
 
@@ -21,10 +21,7 @@ fs::path dataDirectory() {
   return e ? e->dataDir() : defaultDataDir();
 }
 
-SaveData& live() {
-  if (!SaveData::Instance) SaveData::Instance = std::make_shared<SaveData>();
-  return *SaveData::Instance;
-}
+SaveData& live() { return SaveData::Instance.get(); }
 
 bool readInt32(const Json& j, int& out) {
   if (!j.is_number_integer()) return false;
@@ -126,26 +123,31 @@ void Kiv_SaveLoad::SaveProgress() {
 void Kiv_SaveLoad::LoadProgress() {
   const std::string path = GetSavePath();
   live();
+  // A save killed before its rename leaves its temporary; the save itself is whole.
+  for (const fs::path& p : removeStaleTemporaries(path))
+    Log::info("Removed the leftover of an interrupted save --> ", p.string());
   if (!fs::exists(path)) {
     Log::info("New Game Creation Successful --> ", path);
     SaveProgress();
     return;
   }
-  auto doc = readJsonFile(path);
+  std::string why;
+  auto doc = readJsonFile(path, &why);
   const bool parsed = doc && doc->is_object();
+  if (doc && !parsed) why = "not a JSON object";
   Json j = parsed ? std::move(*doc) : Json();
   if (!parsed) {
     // Not a save we can read: keep it for the player instead of writing over it.
     const std::string aside = moveFileAside(path).string();
-    Log::warn("Save file could not be read, kept as --> ", aside, "; starting new progress");
-    SaveData::Instance = std::make_shared<SaveData>();
+    Log::warn("Save file could not be read (", why, "), kept as --> ", aside, "; starting new progress");
+    SaveData::Instance.set(std::make_shared<SaveData>());
     Log::info("New Game Creation Successful --> ", path);
     SaveProgress();
     return;
   }
   readInto(j, live());
   if (HashGenerator(SaveObjectJSON()) != live().hashOfSaveData) {
-    SaveData::Instance = std::make_shared<SaveData>();
+    SaveData::Instance.set(std::make_shared<SaveData>());
     DeleteProgress();
     SaveProgress();
     Log::warn("Save file modification detected, Resetting your progress !");

@@ -67,6 +67,20 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
   return true;
 }
 
+std::vector<fs::path> removeStaleTemporaries(const fs::path& path) {
+  std::vector<fs::path> removed;
+  const std::string prefix = path.filename().string() + ".tmp";
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p.filename().string().rfind(prefix, 0) != 0 || !it->is_regular_file(ec)) continue;
+    std::error_code rm;
+    if (fs::remove(p, rm)) removed.push_back(p);
+  }
+  return removed;
+}
+
 std::optional<Json> readJsonFile(const fs::path& path, std::string* error) {
   auto text = readFile(path);
   if (!text) {

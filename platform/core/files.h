@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/json.h"
 
@@ -18,6 +19,10 @@ std::optional<std::string> readFile(const fs::path& path);
 // disk, then renamed over the target. On failure the old file is untouched and `error`
 // (when given) says why.
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
+// Removes the "<name>.tmp*" files beside `path`: temporaries of atomic writes that a kill
+// or a crash stopped before their rename. Call it when the file is first opened in a run,
+// before anything writes it. Returns the paths removed.
+std::vector<fs::path> removeStaleTemporaries(const fs::path& path);
 // Reads and parses a whole JSON file (parseJson: nesting bounded, never throws); nullopt
 // with `error` ("cannot read the file", or parseJson's "line L, column C: ...") when
 // either fails.

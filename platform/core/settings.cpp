@@ -6,17 +6,19 @@
 namespace ts {
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
-  auto text = readFile(file_);
-  if (!text) return;
-  try {
-    Json j = Json::parse(*text);
-    if (!j.is_object()) throw std::runtime_error("not an object");
-    values_ = std::move(j);
-  } catch (const std::exception& e) {
-    auto aside = moveFileAside(file_);
-    Log::warn("settings file \"", file_.string(), "\" is damaged (", e.what(), "); moved aside as \"",
-              aside.string(), "\", starting with defaults");
+  for (const auto& p : removeStaleTemporaries(file_))
+    Log::info("settings: removed \"", p.string(), "\", left by a write that was cut short");
+  if (!std::filesystem::exists(file_)) return;
+  std::string why;
+  auto j = readJsonFile(file_, &why);
+  if (j && j->is_object()) {
+    values_ = std::move(*j);
+    return;
   }
+  if (j) why = "not an object";
+  auto aside = moveFileAside(file_);
+  Log::warn("settings file \"", file_.string(), "\" is damaged (", why, "); moved aside as \"", aside.string(),
+            "\", starting with defaults");
 }
 
 int Settings::getInt(std::string_view key, int def) const {

@@ -12,7 +12,8 @@ namespace ts {
 
 class Settings {
  public:
-  // Loads the file if it exists; a damaged file is moved aside with a warning.
+  // Loads the file if it exists; a damaged file is moved aside with a warning. Temporaries
+  // of a save that was cut short are removed.
   explicit Settings(std::filesystem::path file);
 
   // A key stored with another type reads as the default.

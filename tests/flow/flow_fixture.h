@@ -27,9 +27,7 @@ class FlowTest : public EngineTest {
     registerRenderComponents();
     registerFlowComponents();
     registerOnlineComponents();
-    GameManager::resetForNewRun();
-    SaveData::Instance.reset();
-    Kiv_GameController::achievementFacts = nullptr;
+    freshRun();
     EngineTest::SetUp();
     installServices();
   }
@@ -39,8 +37,12 @@ class FlowTest : public EngineTest {
   }
   void TearDown() override {
     EngineTest::TearDown();
-    GameManager::resetForNewRun();
-    SaveData::Instance.reset();
+    freshRun();
+  }
+  // As at process start: no GameManager, no live save record, no manager instances.
+  static void freshRun() {
+    resetAllSingles();
+    GameManager::gameStarted = false;
     Kiv_GameController::achievementFacts = nullptr;
   }
 

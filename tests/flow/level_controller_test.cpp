@@ -1,6 +1,8 @@
 // The level controller through the real loop: set-up, spawning, objectives, the countdown,
 // wins and losses, credit, unlocking, achievements and the buttons.
 
+#include <limits>
+
 #include "tests/flow/flow_fixture.h"
 
 namespace ts::test {
@@ -148,10 +150,10 @@ TEST_F(LevelControllerTest, TheCountdownTicksTurnsRedAndLosesAtZero) {
 }
 
 TEST_F(LevelControllerTest, AWinCreditsExactlyOnceAndUnlocksOnlyFromTheHighestLevel) {
-  SaveData::Instance = std::make_shared<SaveData>();
+  SaveData::Instance.set(std::make_shared<SaveData>());
   SaveData::Instance->Level = 3;
   Kiv_SaveLoad::SaveProgress();
-  SaveData::Instance = std::make_shared<SaveData>();
+  SaveData::Instance.set(std::make_shared<SaveData>());
 
   ASSERT_TRUE(playLevel(3));
   const int xpAfterFirstPlay = SaveData::Instance->XP;
@@ -229,6 +231,14 @@ TEST_F(LevelControllerTest, LevelAchievementsUnlockAtMostOnePerWin) {
   EXPECT_DOUBLE_EQ(service().progress(good), 100.0);
   EXPECT_EQ(service().bestScore(ids().leaderboard_high_xp), SaveData::Instance->XP);
 
+  // The achievement's XP is in the file at once: quitting now and starting again keeps it.
+  EXPECT_EQ(savedJson()["XP"], SaveData::Instance->XP);
+  const int xpWon = SaveData::Instance->XP;
+  SaveData::Instance.set(std::make_shared<SaveData>());
+  Kiv_SaveLoad::LoadProgress();
+  EXPECT_EQ(SaveData::Instance->XP, xpWon);
+  EXPECT_FALSE(log->hasWarning("modification"));
+
   // The same win again: the achievement is recorded, so nothing more is added.
   engine().time().setTimeScale(1.0f);
   ASSERT_TRUE(playLevel(2));
@@ -238,11 +248,39 @@ TEST_F(LevelControllerTest, LevelAchievementsUnlockAtMostOnePerWin) {
   EXPECT_EQ(SaveData::Instance->XP, xpBefore + 1000);
 }
 
+TEST_F(LevelControllerTest, CreditsStopAtTheLargestBalanceInsteadOfWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  SaveData::Instance.set(std::make_shared<SaveData>(false, 2, kMax - 10, kMax - 600, std::vector<PlayerSaveableAttributes>{}));
+  Kiv_SaveLoad::SaveProgress();
+  SaveData::Instance.reset();
+
+  // Level 2 credits every kind: the first-play achievement, the win, a level achievement.
+  ASSERT_TRUE(playLevel(2, [](Json& f) { f["PlayableLevels"] = 3; }));
+  EXPECT_EQ(SaveData::Instance->XP, kMax - 100);
+  win();
+  play(3.0f);
+  ASSERT_TRUE(shown("Canvas/LevelComplete"));
+  EXPECT_EQ(engine().settings().getInt(ids().levelAchievements[0]), 1);
+  EXPECT_EQ(SaveData::Instance->Coins, kMax);
+  EXPECT_EQ(SaveData::Instance->XP, kMax);
+  EXPECT_EQ(service().bestScore(ids().leaderboard_high_xp), kMax);
+
+  // The file keeps its form: plain numbers that load back without a reset.
+  EXPECT_EQ(savedJson()["Coins"], kMax);
+  EXPECT_EQ(savedJson()["XP"], kMax);
+  SaveData::Instance.set(std::make_shared<SaveData>());
+  Kiv_SaveLoad::LoadProgress();
+  EXPECT_FALSE(log->hasWarning("modification")) << log->dump();
+  EXPECT_EQ(SaveData::Instance->Coins, kMax);
+  EXPECT_EQ(SaveData::Instance->XP, kMax);
+}
+
 TEST_F(LevelControllerTest, TheFirstPlayAchievementComesOnce) {
   ASSERT_TRUE(playLevel(2));
   const std::string& id = ids().firstPlayAchievement;
   EXPECT_EQ(engine().settings().getInt(id), 1);
   EXPECT_EQ(SaveData::Instance->XP, 500);
+  EXPECT_EQ(savedJson()["XP"], 500) << "recorded as unlocked, so its XP must not wait for a later save";
   step(2);
   // Reported in the level's first frame, before the sign-in result came back: refused
   // then, and sent again once the sign-in succeeds.

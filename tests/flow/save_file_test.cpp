@@ -13,7 +13,7 @@ namespace {
 class SaveFileTest : public FlowTest {
  protected:
   void freshLoad() {
-    SaveData::Instance = std::make_shared<SaveData>();
+    SaveData::Instance.set(std::make_shared<SaveData>());
     Kiv_SaveLoad::LoadProgress();
   }
 };
@@ -39,13 +39,13 @@ TEST_F(SaveFileTest, FirstLaunchWritesAFreshRecordWithItsDigest) {
 TEST_F(SaveFileTest, DigestIsTheShaOfTheTextWithAnEmptyDigest) {
   // Known SHA-256 of "abc", lowercase, most significant digit first.
   EXPECT_EQ(Kiv_SaveLoad::HashGenerator("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  SaveData::Instance = std::make_shared<SaveData>(false, 3, 250, 4000,
-                                                  std::vector<PlayerSaveableAttributes>{{"Blaze", 2, true}});
+  SaveData::Instance.set(std::make_shared<SaveData>(false, 3, 250, 4000,
+                                                  std::vector<PlayerSaveableAttributes>{{"Blaze", 2, true}}));
   const std::string before = Kiv_SaveLoad::SaveObjectJSON();
   SaveData::Instance->hashOfSaveData = "something else entirely";
   EXPECT_EQ(Kiv_SaveLoad::SaveObjectJSON(), before) << "the old digest must not enter the hashed text";
   Kiv_SaveLoad::SaveProgress();
-  SaveData copy = *SaveData::Instance;
+  SaveData copy = SaveData::Instance.get();
   copy.hashOfSaveData.clear();
   EXPECT_EQ(savedJson()["hashOfSaveData"], Kiv_SaveLoad::HashGenerator(Kiv_SaveLoad::toText(copy)));
   Json p = savedJson()["players"][0];
@@ -96,7 +96,7 @@ TEST_F(SaveFileTest, HandEditedFilesResetProgress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SaveData::Instance = std::make_shared<SaveData>(false, 4, 500, 3000, std::vector<PlayerSaveableAttributes>{});
+    SaveData::Instance.set(std::make_shared<SaveData>(false, 4, 500, 3000, std::vector<PlayerSaveableAttributes>{}));
     Kiv_SaveLoad::SaveProgress();
     std::string t = savedText();
     c.edit(t);
@@ -127,13 +127,52 @@ TEST_F(SaveFileTest, ResetFromTheMenuWritesANewFile) {
 TEST_F(SaveFileTest, UnreadableFilesAreKeptAsideNotOverwritten) {
   const std::string path = Kiv_SaveLoad::GetSavePath();
   fs::create_directories(fs::path(path).parent_path());
-  const std::string damaged = "{\"RemoveAds\": false, \"Level\": 7, \"Coi";
-  std::ofstream(path) << damaged;
+  // Nesting far past what any save holds must be refused, not followed down the stack.
+  const int deep = 100000;
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut short", "{\"RemoveAds\": false, \"Level\": 7, \"Coi", "not valid JSON"},
+      {"deep arrays", "{\"Level\": 7, \"players\": " + std::string(deep, '[') + std::string(deep, ']') + "}",
+       "nested deeper than"},
+      {"deep objects", [&] {
+         std::string t;
+         for (int i = 0; i < deep; ++i) t += "{\"Level\": ";
+         return t + "7" + std::string(deep, '}');
+       }(), "nested deeper than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path) << c.text;
+    log->clear();
+    freshLoad();
+    EXPECT_TRUE(log->hasWarning("SavedGame.json.corrupt")) << log->dump();
+    EXPECT_TRUE(log->hasWarning(c.reason)) << "the warning says what is wrong with the file";
+    EXPECT_TRUE(readFile(path + ".corrupt") == c.text) << "kept whole for a look";
+    EXPECT_EQ(SaveData::Instance->Level, 1);
+    EXPECT_EQ(savedJson()["Level"], 1) << "the game goes on with a fresh, valid file";
+  }
+}
+
+TEST_F(SaveFileTest, TheLeftoverOfAKilledSaveIsClearedAtTheNextStart) {
   freshLoad();
-  EXPECT_TRUE(log->hasWarning("SavedGame.json.corrupt"));
-  EXPECT_EQ(*readFile(path + ".corrupt"), damaged);
-  EXPECT_EQ(SaveData::Instance->Level, 1);
-  EXPECT_EQ(savedJson()["Level"], 1) << "the game goes on with a fresh, valid file";
+  SaveData::Instance->Coins = 5;
+  Kiv_SaveLoad::SaveProgress();
+  const std::string path = Kiv_SaveLoad::GetSavePath();
+  // A save killed before its rename: the temporary is cut short, the save itself whole.
+  const std::string leftover = path + ".tmp48213";
+  std::ofstream(leftover) << "{\n    \"RemoveAds\": false,\n    \"Lev";
+  std::ofstream(path + ".corrupt") << "kept for a look";
+
+  log->clear();
+  freshLoad();
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(log->hasInfo(leftover)) << log->dump();
+  EXPECT_TRUE(fs::exists(path + ".corrupt")) << "only temporaries go";
+  EXPECT_FALSE(log->hasWarning("Save file")) << log->dump();
+  EXPECT_EQ(SaveData::Instance->Coins, 5);
 }
 
 TEST_F(SaveFileTest, SavesReplaceTheFileInsteadOfRewritingItInPlace) {

@@ -1,6 +1,8 @@
 // The gameplay sounds are generated: the committed files must be what the generator makes,
 // and they must load as clips.
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include "tests/flow/flow_fixture.h"
@@ -8,13 +10,43 @@
 namespace ts::test {
 namespace {
 
-class SoundsTest : public FlowTest {};
+struct GeneratorRun {
+  bool pythonMissing = false;
+  bool ok = false;
+  std::string failure;  // exit status and everything the generator printed
+};
+
+// Runs a generator script with python3, writing into `out`.
+GeneratorRun runGenerator(const fs::path& script, const fs::path& out, const fs::path& outputFile) {
+  GeneratorRun run;
+  if (std::system("command -v python3 > /dev/null 2>&1") != 0) {
+    run.pythonMissing = true;
+    return run;
+  }
+  const std::string cmd =
+      "python3 \"" + script.string() + "\" \"" + out.string() + "\" > \"" + outputFile.string() + "\" 2>&1";
+  const int status = std::system(cmd.c_str());
+  run.ok = status == 0;
+  if (!run.ok) {
+    const std::string how = status == -1             ? "could not be started"
+                            : WIFEXITED(status)      ? "exited with status " + std::to_string(WEXITSTATUS(status))
+                            : WIFSIGNALED(status)    ? "was killed by signal " + std::to_string(WTERMSIG(status))
+                                                     : "failed";
+    run.failure = script.filename().string() + " " + how + ":\n" + readFile(outputFile).value_or("");
+  }
+  return run;
+}
+
+class SoundsTest : public FlowTest {
+ protected:
+  const fs::path repo = fs::path(TS_SOURCE_DATA_DIR).parent_path();
+};
 
 TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
-  const fs::path repo = fs::path(TS_SOURCE_DATA_DIR).parent_path();
   const fs::path out = tmp / "sfx";
-  const std::string cmd = "python3 \"" + (repo / "tools" / "make_sfx.py").string() + "\" \"" + out.string() + "\" > /dev/null";
-  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "python3 is not available to run the generator";
+  const GeneratorRun run = runGenerator(repo / "tools" / "make_sfx.py", out, tmp / "make_sfx.out");
+  if (run.pythonMissing) GTEST_SKIP() << "python3 is not available to run the generator";
+  ASSERT_TRUE(run.ok) << run.failure;
   for (const char* name : {"level_complete", "level_failed", "countdown_tick"}) {
     SCOPED_TRACE(name);
     const std::string file = std::string(name) + ".wav";
@@ -26,6 +58,16 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
     ASSERT_TRUE(clip);
     EXPECT_GT(clip->length(), 0.5f);
   }
+}
+
+TEST_F(SoundsTest, ABrokenGeneratorIsReportedWithItsOwnError) {
+  const fs::path broken = tmp / "broken_sfx.py";
+  std::ofstream(broken) << "import sys\nprint('writing sounds')\nraise SystemExit('the note table is empty')\n";
+  const GeneratorRun run = runGenerator(broken, tmp / "sfx", tmp / "broken.out");
+  if (run.pythonMissing) GTEST_SKIP() << "python3 is not available to run the generator";
+  EXPECT_FALSE(run.ok);
+  EXPECT_NE(run.failure.find("broken_sfx.py exited with status 1"), std::string::npos) << run.failure;
+  EXPECT_NE(run.failure.find("the note table is empty"), std::string::npos) << run.failure;
 }
 
 }  // namespace

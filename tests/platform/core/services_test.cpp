@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/support/test_engine.h"
@@ -35,12 +36,53 @@ TEST_F(ServicesTest, SettingsKeepTypesAndSurviveARestart) {
 }
 
 TEST_F(ServicesTest, DamagedSettingsAreMovedAsideNotLost) {
+  // Nesting far past what any settings file holds must be refused, not followed down the
+  // stack (a later save would write it out again).
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "{\"Curr1\": ";
+  deep += "3" + std::string(100000, '}');
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut short", "{\"Curr1\": 3,", "not valid JSON"},
+      {"not an object", "[3]", "not an object"},
+      {"deep objects", deep, "nested deeper than"},
+  };
   auto file = tmp / "damaged.json";
-  std::ofstream(file) << "{\"Curr1\": 3,";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log->clear();
+    std::ofstream(file) << c.text;
+    Settings s(file);
+    EXPECT_FALSE(s.has("Curr1"));
+    EXPECT_EQ(s.getInt("Curr1", 7), 7) << "defaults";
+    EXPECT_TRUE(readFile(tmp / "damaged.json.corrupt") == c.text) << "kept whole for a look";
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(log->hasWarning("damaged.json.corrupt")) << log->dump();
+    EXPECT_TRUE(log->hasWarning(c.reason));
+    s.setInt("Curr1", 1);
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(Settings(file).getInt("Curr1"), 1);
+  }
+}
+
+TEST_F(ServicesTest, LeftoversOfInterruptedWritesAreClearedAtTheNextStart) {
+  const auto dir = tmp / "prefs";
+  auto file = dir / "settings.json";
+  ASSERT_TRUE(writeFileAtomic(file, "{\"Curr1\": 3}"));
+  // What a write killed before its rename leaves, and names that only look alike.
+  for (const char* name : {"settings.json.tmp4242", "settings.json.tmp", "settings.json.corrupt", "settings.jsonx.tmp1",
+                           "other.json.tmp1"})
+    std::ofstream(dir / name) << "{\"Cur";
   Settings s(file);
-  EXPECT_FALSE(s.has("Curr1"));
-  EXPECT_TRUE(std::filesystem::exists(tmp / "damaged.json.corrupt"));
-  EXPECT_TRUE(log->hasWarning("damaged.json.corrupt"));
+  EXPECT_EQ(s.getInt("Curr1"), 3);
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp1", "settings.json", "settings.json.corrupt", "settings.jsonx.tmp1"}));
+  EXPECT_TRUE(log->hasInfo("settings.json.tmp4242")) << log->dump();
 }
 
 TEST_F(ServicesTest, AtomicWriteReplacesWholeFilesAndReportsFailure) {
