@@ -1,20 +1,28 @@
 #pragma once
 // The engine: owns the world, time, scenes, scheduler and services, and runs frames.
 //
-// One frame (Engine::frame), in order:
-//   0. clocks           frame time, unscaled and smoothed frame time, frame count
-//   1. platform events  systems' onFrameBegin: devices, input script, native messages
-//   2. scene loads      loads that came due (immediate and background)
-//   3. start steps      components enabled since the last frame, in enable order
-//   4. physics steps    as many fixed steps as game time requires (none at time scale 0);
-//                       each: components' onPhysicsStep, then systems' onPhysicsStep
-//                       (simulation, trigger and collision steps)
+// One frame (Engine::frame). This is the one list of the frame's phases; the docs and
+// other headers name phases, they do not number them. Tested in
+// tests/platform/core/lifecycle_test.cpp.
+//   0. clocks           frame count, unscaled frame time, game frame time (unscaled x time
+//                       scale), smoothed frame time, game time
+//   1. platform events  systems' onFrameBegin: window events, devices, the input script,
+//                       native messages
+//   2. scene loads      loadScene requests from the last frame, and one stage of each
+//                       background load
+//   3. start steps      components enabled since the last frame, in enable order; starts
+//                       that enable more components start them in this same phase
+//   4. physics steps    while the fixed-step clock is behind game time, one step of
+//                       fixedDeltaTime: components' onPhysicsStep, then systems'
+//                       onPhysicsStep (simulation, then trigger and collision steps). None
+//                       at time scale 0; at most maxStepsPerFrame a frame
 //   5. frame steps      onFrame
 //   6. routines         delayed routines and named calls that came due
 //   7. animation        systems' onAnimate (clips, root motion, state hooks)
-//   8. late frame steps onLateFrame
+//   8. late frame steps onLateFrame (cameras follow what moved this frame)
 //   9. render           systems' onRender
-//  10. destruction      objects and components destroyed this frame or now due
+//  10. destruction      objects and components destroyed this frame or now due (their
+//                       disable and destroy steps run here, last), then systems' onFrameEnd
 
 #include <chrono>
 #include <filesystem>

@@ -67,7 +67,7 @@ class SceneManager {
   int addSceneLoadedListener(std::function<void(const std::string&, int)> fn);
   void removeSceneLoadedListener(int id);
 
-  // ---- Engine side: runs the loads that came due (frame phase 1). ----
+  // ---- Engine side: runs the loads that came due (the frame's scene-load phase). ----
   void processPending();
 
  private:
