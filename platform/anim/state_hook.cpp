@@ -13,42 +13,6 @@ std::unordered_map<std::string, StateHookFactory, StringHash, std::equal_to<>>& 
   return f;
 }
 
-// Hook fields come from a controller file, not a scene: no object references, errors
-// reported through the Animator that makes the hook.
-class HookLoadContext : public LoadContext {
- public:
-  HookLoadContext(Resources& resources, const std::function<void(const std::string&)>& error)
-      : resources_(resources), error_(error) {}
-  void error(std::string_view message) override {
-    std::string path;
-    for (const auto& p : path_) {
-      if (!path.empty() && p.front() != '[') path += '.';
-      path += p;
-    }
-    error_("field \"" + path + "\": " + std::string(message));
-  }
-  void pushField(std::string_view name) override { path_.emplace_back(name); }
-  void pushIndex(size_t index) override {
-    std::string s(1, '[');
-    s += std::to_string(index);
-    s += ']';
-    path_.push_back(std::move(s));
-  }
-  void popField() override {
-    if (!path_.empty()) path_.pop_back();
-  }
-  void deferObjectRef(std::string path, std::function<void(GameObject*)>) override {
-    error("controller data cannot name scene objects (\"" + path + "\")");
-  }
-  GameObject* objectByHandle(HandleId) override { return nullptr; }
-  Resources& resources() override { return resources_; }
-
- private:
-  Resources& resources_;
-  const std::function<void(const std::string&)>& error_;
-  std::vector<std::string> path_;
-};
-
 }  // namespace
 
 const StateHookFactory* findStateHook(std::string_view name) {
@@ -67,7 +31,7 @@ void addStateHookFactory(StateHookFactory factory) {
 void loadHookFields(const TypeInfo& info, void* owner, const Json& fields, Resources& resources,
                     const std::function<void(const std::string&)>& error) {
   if (fields.is_null()) return;
-  HookLoadContext ctx(resources, error);
+  RecordLoadContext ctx(resources, error, "controller data cannot name scene objects");
   loadRecordFields(info, owner, fields, ctx);
 }
 

@@ -14,13 +14,14 @@ bool Project::load(const std::filesystem::path& file) {
     Log::error("project file \"", file.string(), "\" cannot be read");
     return false;
   }
-  try {
-    doc_ = Json::parse(*text);
-  } catch (const std::exception& e) {
-    Log::error("project file \"", file.string(), "\" is not valid JSON: ", e.what());
+  std::string why;
+  auto doc = parseJson(*text, &why);
+  if (!doc) {
+    Log::error("project file \"", file.string(), "\": ", why);
     doc_ = Json::object();
     return false;
   }
+  doc_ = std::move(*doc);
   bool ok = true;
   auto bad = [&](const std::string& field, const std::string& what) {
     Log::error("project file \"", file.string(), "\", field \"", field, "\": ", what);

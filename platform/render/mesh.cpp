@@ -6,6 +6,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/render/gl_device.h"
 
@@ -275,11 +276,10 @@ std::shared_ptr<Mesh> loadObj(const std::filesystem::path& file, std::string& er
 }
 
 std::shared_ptr<Mesh> loadMeshJson(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Json j = Json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  auto parsed = readJsonFile(file, &error);
+  if (!parsed) return nullptr;
+  const Json& j = *parsed;
+  if (!j.is_object()) {
     error = "not a JSON object";
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/effects.h"
@@ -348,33 +349,6 @@ void addSdlEventListener(Engine& engine, std::function<void(const SDL_Event&)> l
 
 namespace {
 
-// Loading context of a stand-alone asset file (materials).
-class AssetFileContext : public LoadContext {
- public:
-  AssetFileContext(std::string file, Resources& res) : file_(std::move(file)), res_(res) {}
-  std::string errors;
-  void error(std::string_view message) override {
-    std::string where;
-    for (const std::string& f : fields_) where += (where.empty() || f[0] == '[' ? "" : ".") + f;
-    errors += (errors.empty() ? "" : "; ") + (where.empty() ? "" : "field \"" + where + "\": ") + std::string(message);
-  }
-  void pushField(std::string_view name) override { fields_.emplace_back(name); }
-  void pushIndex(size_t index) override { fields_.push_back("[" + std::to_string(index) + "]"); }
-  void popField() override {
-    if (!fields_.empty()) fields_.pop_back();
-  }
-  void deferObjectRef(std::string, std::function<void(GameObject*)>) override {
-    error("object references are not allowed in asset files");
-  }
-  GameObject* objectByHandle(HandleId) override { return nullptr; }
-  Resources& resources() override { return res_; }
-
- private:
-  std::string file_;
-  Resources& res_;
-  std::vector<std::string> fields_;
-};
-
 // One texture per image file, shared by the Texture and Sprite loaders.
 std::shared_ptr<Texture> sharedImage(const std::filesystem::path& file, std::string& error) {
   static std::unordered_map<std::string, std::weak_ptr<Texture>> cache;
@@ -391,11 +365,10 @@ std::shared_ptr<Texture> sharedImage(const std::filesystem::path& file, std::str
 std::shared_ptr<Sprite> loadSpriteSheetEntry(const std::filesystem::path& file, const std::string& name,
                                              std::string& error) {
   Engine* engine = Engine::currentOrNull();
-  std::ifstream in(file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Json j = Json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("texture") || !j["texture"].is_string()) {
+  auto parsed = readJsonFile(file, &error);
+  if (!parsed) return nullptr;
+  const Json& j = *parsed;
+  if (!j.is_object() || !j.contains("texture") || !j["texture"].is_string()) {
     error = "expected {\"texture\": \"path\", \"rect\": [x, y, w, h], \"pivot\": [x, y]}";
     return nullptr;
   }
@@ -474,18 +447,15 @@ void registerRenderComponents() {
           error = "materials load inside a running engine";
           return nullptr;
         }
-        std::ifstream in(file);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Json j = Json::parse(ss.str(), nullptr, false);
-        if (j.is_discarded()) {
-          error = "not valid JSON";
-          return nullptr;
-        }
-        AssetFileContext ctx(file.string(), engine->resources());
-        auto m = Material::fromJson(j, ctx);
-        if (!ctx.errors.empty()) {
-          error = ctx.errors;
+        auto j = readJsonFile(file, &error);
+        if (!j) return nullptr;
+        std::string errors;
+        RecordLoadContext ctx(engine->resources(), [&errors](const std::string& e) {
+          errors += (errors.empty() ? "" : "; ") + e;
+        }, "object references are not allowed in asset files");
+        auto m = Material::fromJson(*j, ctx);
+        if (!errors.empty()) {
+          error = errors;
           return nullptr;
         }
         if (m->name.empty()) {
