@@ -212,12 +212,16 @@ TEST_F(ModelSceneTest, TemplatesWrapModels) {
 // rows at y = 0 and 0.5 follow Bone1, y = 1 both by half, y = 1.5 and 2 follow Bone2.
 TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
   ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Strip", "model": "models/strip"}]})"));
-  auto* r = find("Strip/Rig/StripMesh")->getComponent<SkinnedMeshRenderer>();
+  // The file's one top node ("Rig") is the model's root, so paths start below it.
+  std::vector<std::string> top;
+  for (GameObject* c : find("Strip")->children()) top.push_back(c->name());
+  EXPECT_EQ(top, (std::vector<std::string>{"StripMesh", "Bone1"}));
+  auto* r = find("Strip/StripMesh")->getComponent<SkinnedMeshRenderer>();
   ASSERT_TRUE(r);
   ASSERT_TRUE(r->skinning());
   ASSERT_EQ(r->bones.size(), 2u);
-  EXPECT_EQ(r->bones[0].get(), find("Strip/Rig/Bone1"));
-  EXPECT_EQ(r->bones[1].get(), find("Strip/Rig/Bone1/Bone2"));
+  EXPECT_EQ(r->bones[0].get(), find("Strip/Bone1"));
+  EXPECT_EQ(r->bones[1].get(), find("Strip/Bone1/Bone2"));
   EXPECT_FALSE(r->gameObject().getComponent<MeshFilter>()) << "skinned meshes are no physics geometry";
 
   auto expectAt = [&](const std::function<Vec3(Vec3)>& expected, const char* what) {
@@ -232,7 +236,7 @@ TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
   expectAt([](Vec3 p) { return p; }, "rest pose: the bind pose");
 
   // Bone2 turns 90 degrees about +Z: what follows it swings round its joint at (0, 1).
-  find("Strip/Rig/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
+  find("Strip/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
   const Quat turn = degreesAbout(kForward, 90);
   auto bent = [&](Vec3 p) {
     const Vec3 joint(0, 1, 0);
@@ -254,7 +258,7 @@ TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
   }
 
   // A bone gone: the mesh draws rigidly where its object is.
-  world().destroy(find("Strip/Rig/Bone1/Bone2"));
+  world().destroy(find("Strip/Bone1/Bone2"));
   EXPECT_FALSE(r->skinning());
   EXPECT_TRUE(r->jointMatrices().empty());
 }
