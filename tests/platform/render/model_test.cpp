@@ -157,6 +157,7 @@ TEST_F(ModelSceneTest, ScenesChangeNamedNodesAddComponentsAndReferToNodes) {
   EXPECT_EQ(materialOf(find("Piece/Lid"))->name, "Paint");
   // References from the scene reach the model's nodes.
   auto* pointer = find("Pointer")->getComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(pointer);
   ASSERT_EQ(pointer->bones.size(), 1u);
   EXPECT_EQ(pointer->bones[0].get(), find("Rig/Body/Head"));
 
@@ -279,6 +280,7 @@ TEST_F(ModelSceneTest, BadFilesFailTheirSceneWithOneErrorAndBuildNothing) {
       {"bad_index_range", "index 7 names a vertex it does not have"},
       {"bad_node_loop", "is also the child of another"},
       {"bad_skin_no_ibm", "skin 0 \"StripSkin\" has no inverse bind matrices"},
+      {"bad_deep_json", "the file's JSON nests deeper than 128 levels"},
       {"no_such_model", "not found"},
   };
   for (const Case& c : cases) {
