@@ -259,6 +259,15 @@ TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
     EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, b.min - 1e-5f)) && glm::all(glm::lessThanEqual(p, b.max + 1e-5f)));
   }
 
+  // A copy's renderer follows the copy's own bones.
+  GameObject* copy = world().clone(*find("Strip"));
+  ASSERT_TRUE(copy) << log->dump();
+  auto* copied = copy->findChild("StripMesh")->getComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(copied && copied->skinning());
+  EXPECT_EQ(copied->bones[1].get(), copy->findChild("Bone1/Bone2"));
+  EXPECT_EQ(copied->skin, r->skin);
+  EXPECT_EQ(copied->drawnMesh(), r->drawnMesh());
+
   // A bone gone: the mesh draws rigidly where its object is.
   world().destroy(find("Strip/Bone1/Bone2"));
   EXPECT_FALSE(r->skinning());
