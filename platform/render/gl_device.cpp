@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -334,61 +333,50 @@ struct GlDevice::Impl {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SkinVertex)), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(8);
     glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex), reinterpret_cast<void*>(0));
+    static_assert(sizeof(SkinVertex) == 4 * sizeof(uint16_t) + sizeof(Vec4));
     glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
-                          reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(4 * sizeof(uint16_t)));
   }
 
-  // The uniforms the scene program holds now (light, fog, textures, view), copied into a
-  // program that shares its fragment shader, so that both light their surfaces alike
-  // whatever the light sets. The receiving program is bound.
-  void copySceneUniforms(GLuint to) {
-    GLint count = 0;
-    glGetProgramiv(to, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i) {
-      char name[128] = {};
-      GLsizei length = 0;
-      GLint size = 0;
-      GLenum type = 0;
-      glGetActiveUniform(to, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
-      if (size != 1) continue;  // arrays: the joints, which come in their own block
-      const GLint src = glGetUniformLocation(sceneProg, name), dst = glGetUniformLocation(to, name);
-      if (src < 0 || dst < 0) continue;
-      float f[16] = {};
-      GLint n[4] = {};
-      switch (type) {
-        case GL_FLOAT: glGetUniformfv(sceneProg, src, f); glUniform1fv(dst, 1, f); break;
-        case GL_FLOAT_VEC2: glGetUniformfv(sceneProg, src, f); glUniform2fv(dst, 1, f); break;
-        case GL_FLOAT_VEC3: glGetUniformfv(sceneProg, src, f); glUniform3fv(dst, 1, f); break;
-        case GL_FLOAT_VEC4: glGetUniformfv(sceneProg, src, f); glUniform4fv(dst, 1, f); break;
-        case GL_FLOAT_MAT3: glGetUniformfv(sceneProg, src, f); glUniformMatrix3fv(dst, 1, GL_FALSE, f); break;
-        case GL_FLOAT_MAT4: glGetUniformfv(sceneProg, src, f); glUniformMatrix4fv(dst, 1, GL_FALSE, f); break;
-        case GL_INT_VEC2: glGetUniformiv(sceneProg, src, n); glUniform2iv(dst, 1, n); break;
-        case GL_INT_VEC3: glGetUniformiv(sceneProg, src, n); glUniform3iv(dst, 1, n); break;
-        case GL_INT_VEC4: glGetUniformiv(sceneProg, src, n); glUniform4iv(dst, 1, n); break;
-        default:  // int, bool and samplers (texture units)
-          glGetUniformiv(sceneProg, src, n);
-          glUniform1iv(dst, 1, n);
-          break;
-      }
-    }
+  // The view and the light, ambient and fog uniforms of the scene's fragment shader, for
+  // the skinned program (bound), as the scene program gets them.
+  void applySkinnedLight(const SceneFrame& f, const Mat4& viewProj) {
+    const GLuint p = skinnedProg;
+    const Vec3 ld = glm::normalize(f.light.direction);
+    const Vec3 lc = Vec3(f.light.color.r, f.light.color.g, f.light.color.b) * f.light.intensity;
+    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3f(loc(p, "uLightDir"), ld.x, ld.y, ld.z);
+    glUniform3f(loc(p, "uLightColor"), lc.x, lc.y, lc.z);
+    glUniform3f(loc(p, "uAmbient"), f.light.ambient.r, f.light.ambient.g, f.light.ambient.b);
+    glUniform3f(loc(p, "uCamPos"), f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
+    glUniform4f(loc(p, "uFog"), f.light.fogStart, f.light.fogEnd, f.light.fog ? 1.0f : 0.0f, 0.0f);
+    glUniform3f(loc(p, "uFogColor"), f.light.fogColor.r, f.light.fogColor.g, f.light.fogColor.b);
+    glUniform1i(loc(p, "uTex"), 0);
   }
 
   // The frame's bent meshes of one kind (opaque or see-through), one draw each with its
-  // joints in the uniform block. Opaque ones draw before the rigid groups, see-through ones
-  // after everything else; the caller rebinds its own program afterwards.
-  void drawSkinned(const SceneFrame& f, bool transparentPass, RenderStats& stats) {
+  // joints in the uniform block. Opaque ones draw before the rigid groups (writing depth),
+  // see-through ones after everything else. Sets the depth, face and blend state it needs;
+  // the caller binds its own program afterwards.
+  void drawSkinned(const SceneFrame& f, const Mat4& viewProj, bool transparentPass, RenderStats& stats) {
     auto isPass = [&](const SkinnedDrawItem& it) { return it.material->transparent() == transparentPass; };
     if (std::none_of(f.skinned.begin(), f.skinned.end(), isPass)) return;
     glUseProgram(skinnedProg);
-    copySceneUniforms(skinnedProg);
+    applySkinnedLight(f, viewProj);
     const GLint tilingLoc = loc(skinnedProg, "uTiling"), unlitLoc = loc(skinnedProg, "uUnlit");
     glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     if (transparentPass) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      glEnable(GL_CULL_FACE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
     }
     for (const SkinnedDrawItem& it : f.skinned) {
       if (!isPass(it)) continue;
@@ -588,6 +576,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  m.drawSkinned(f, viewProj, false, stats);  // opaque bent meshes, before the rigid ones
   // Outward faces wind counter-clockwise in world space; the view's z flip mirrors them.
   glFrontFace(GL_CW);
   glUseProgram(m.sceneProg);
@@ -605,8 +594,6 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   const GLint unlitLoc = m.loc(m.sceneProg, "uUnlit");
   bool blending = false;
   glDisable(GL_BLEND);
-  m.drawSkinned(f, false, stats);
-  glUseProgram(m.sceneProg);
   for (auto& [key, inst] : groups) {
     const auto& [transparent, mesh, tex, unlit, tx, ty] = key;
     if (transparent && !blending) {  // transparent groups sort after the opaque ones
@@ -650,7 +637,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
       stats.triangles += static_cast<int>(b.vertices.size() / 3);
     }
   }
-  m.drawSkinned(f, true, stats);
+  m.drawSkinned(f, viewProj, true, stats);  // see-through bent meshes, last
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
