@@ -16,13 +16,7 @@ constexpr float kAirGrace = 0.1f;  // seconds off the ground before "Grounded" r
 // ---- AnimalController ----
 
 void AnimalController::onCreate() {
-  PhysicsBody* b = gameObject().getComponent<PhysicsBody>();
-  if (!b) {
-    Log::warn("AnimalController on \"", gameObject().path(),
-              "\": no PhysicsBody on the object; adding one of 40 kg");
-    b = gameObject().addComponent<PhysicsBody>();
-    b->setMass(40.0f);
-  }
+  PhysicsBody* b = &bodyOrAdd(gameObject(), 40.0f, "AnimalController");
   // The controller turns the body itself; contacts must never tip it over.
   b->setFreezeRotation(true);
   body_ = b;

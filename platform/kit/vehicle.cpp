@@ -41,13 +41,7 @@ void VehicleWheel::reflect(Reflect<VehicleWheel>& r) {
 // ---- VehicleController ----
 
 void VehicleController::onCreate() {
-  PhysicsBody* b = gameObject().getComponent<PhysicsBody>();
-  if (!b) {
-    Log::warn("VehicleController on \"", gameObject().path(),
-              "\": no PhysicsBody on the object; adding one of 1200 kg");
-    b = gameObject().addComponent<PhysicsBody>();
-    b->setMass(1200.0f);
-  }
+  PhysicsBody* b = &bodyOrAdd(gameObject(), 1200.0f, "VehicleController");
   body_ = b;
   if (wheels.empty()) {
     const float x = trackWidth * 0.5f, z = wheelBase * 0.5f;

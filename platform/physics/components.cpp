@@ -353,6 +353,15 @@ void PhysicsBody::addTorque(Vec3 t, ForceMode mode) {
 
 void PhysicsBody::addRelativeTorque(Vec3 t, ForceMode mode) { addTorque(rotation() * t, mode); }
 
+PhysicsBody& bodyOrAdd(GameObject& object, float massKg, std::string_view requester) {
+  if (PhysicsBody* b = object.getComponent<PhysicsBody>()) return *b;
+  if (!requester.empty())
+    Log::warn(requester, " on \"", object.path(), "\": no PhysicsBody on the object; adding one of ", massKg, " kg");
+  PhysicsBody* b = object.addComponent<PhysicsBody>();
+  if (massKg != b->mass()) b->setMass(massKg);
+  return *b;
+}
+
 // ---------------------------------------------------------------------------------------
 // Joints and constant forces
 
@@ -361,7 +370,7 @@ FixedJoint::~FixedJoint() {
 }
 
 void FixedJoint::onEnable() {
-  if (!gameObject().getComponent<PhysicsBody>()) gameObject().addComponent<PhysicsBody>();
+  bodyOrAdd(gameObject());
   world_ = physicsOrNull(engine());
   if (world_) implOf(*world_).addJoint(*this);
 }

@@ -274,7 +274,19 @@ bool Renderer::drawNow(Engine& engine) {
       }
     }
     impl_->device->drawScene(f, stats_);
+    warnedNoCamera_ = false;
   } else {
+    // Renderers but nothing to see them with: say so once, not every frame, and again only
+    // after a camera has drawn in between.
+    if (!warnedNoCamera_) {
+      int unseen = 0;
+      for (const Ref<Drawable>& ref : list)
+        if (Drawable* d = ref.get(); d && d->isActiveAndEnabled()) ++unseen;
+      if (unseen > 0) {
+        Log::warn("renderer: no enabled camera; ", unseen, " renderers are not drawn and the frame is black behind the overlays");
+        warnedNoCamera_ = true;
+      }
+    }
     impl_->device->drawScene(f, stats_);  // clears to black
   }
   Draw2D& d2 = impl_->device->begin2d();

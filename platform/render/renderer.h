@@ -115,6 +115,7 @@ class Renderer : public EngineSystem {
   std::vector<Ref<Light>> lights_;  // handles: entries of freed renderers read null
   RenderStats stats_;
   bool windowOpen_ = true;
+  bool warnedNoCamera_ = false;  // the no-camera warning was given since a camera last drew
 };
 
 // Adds the renderer to the engine. False (with an error line) when the window or the GL

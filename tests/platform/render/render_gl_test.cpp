@@ -200,5 +200,51 @@ TEST_F(RenderGlTest, ScreenshotFileIsAPngOfTheFrame) {
   EXPECT_TRUE(log->hasError("cannot write")) << log->dump();
 }
 
+// Drawn every frame, as a window is.
+class RenderEveryFrameTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    registerRenderComponents();
+    EngineTest::SetUp();
+    RenderOptions o;
+    o.backend = RenderBackendKind::Offscreen;
+    o.width = 64;
+    o.height = 36;
+    o.drawEveryFrame = true;
+    if (!installRender(engine(), o)) {
+      GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
+    }
+  }
+  int noCameraWarnings() const { return log->count(LogLevel::Warning, "renderer: no enabled camera"); }
+};
+
+TEST_F(RenderEveryFrameTest, AFrameDrawnWithoutACameraWarnsOnce) {
+  step(3);
+  EXPECT_EQ(noCameraWarnings(), 0) << "nothing to draw but the overlays: no camera needed";
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Cam", "position": [0, 0, -5],
+     "components": [{"type": "Camera", "enabled": false, "fields": {"clearColor": [1, 0.5, 0]}}]},
+    {"name": "Box", "components": [{"type": "MeshFilter", "fields": {"primitive": "Box"}}, {"type": "MeshRenderer"}]}]})"));
+  step(5);
+  EXPECT_EQ(noCameraWarnings(), 1) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning), 1) << "the one line, nothing else: " << log->dump();
+  EXPECT_TRUE(log->hasWarning("1 renderers are not drawn")) << log->dump();
+
+  // With a camera the frame shows the scene, and no more warnings come.
+  Camera* cam = world().find("Cam")->getComponent<Camera>();
+  cam->setEnabled(true);
+  step(3);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Renderer::of(engine())->capture(engine(), px, w, h));
+  EXPECT_GT(px[0], 200) << "the camera's clear colour, not black";
+  EXPECT_EQ(noCameraWarnings(), 1);
+
+  // The camera goes away again (a scene without one): one more warning, then quiet.
+  cam->setEnabled(false);
+  step(5);
+  EXPECT_EQ(noCameraWarnings(), 2) << log->dump();
+}
+
 }  // namespace
 }  // namespace ts
