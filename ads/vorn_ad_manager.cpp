@@ -420,7 +420,7 @@ void VornAdManager::onFrame() {
     if (channel != Channel::NONE) ShowAdData(key, {}, {});
   }
 
-  if (Input* in = findInput(engine()))
+  if (Input* in = engine().system<Input>())
     if (in->keyDown(Key::Backspace) || in->keyDown(Key::Escape))
       if (VornBridge* b = vornBridge.get()) b->OnQuitGame();
 

@@ -26,7 +26,7 @@ struct BoxCity {
     o.width = 1280;
     o.height = 720;
     if (!installRender(*engine, o)) return false;
-    renderer = Renderer::of(*engine);
+    renderer = engine->system<Renderer>();
     World& w = engine->world();
     GameObject* cam = w.createObject("Cam");
     cam->setTag("MainCamera");

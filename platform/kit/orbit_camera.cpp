@@ -38,7 +38,7 @@ void OrbitCamera::place(float dt, bool instant) {
   const Quat look = eulerToQuat(Vec3(pitch, yaw, 0.0f));
   const Vec3 back = -(look * kForward);
   float d = distance;
-  if (PhysicsWorld* pw = physicsOrNull(engine())) {
+  if (PhysicsWorld* pw = engine().system<PhysicsWorld>()) {
     // The target's own shapes never block its camera.
     for (const RayHit& hit : pw->raycastAll(pivot_, back, distance + wallMargin, wallMask, QueryTriggers::Ignore)) {
       GameObject* o = hit.object();

@@ -78,7 +78,7 @@ float VehicleController::forwardSpeed() const {
 
 void VehicleController::readInput() {
   if (!inputEnabled) return;
-  Input* in = findInput(engine());
+  Input* in = engine().system<Input>();
   if (!in) return;
   throttle = std::clamp(in->axis(throttleAxis), -1.0f, 1.0f);
   steer = std::clamp(in->axis(steerAxis), -1.0f, 1.0f);
@@ -93,7 +93,7 @@ void VehicleController::onPhysicsStep() {
   steerNow_ = moveTowards(steerNow_, std::clamp(steer, -1.0f, 1.0f), steerSpeed * dt);
   if (throttle != 0.0f || steer != 0.0f || handbrakeHeld) b->wakeUp();
 
-  PhysicsWorld* pw = physicsOrNull(engine());
+  PhysicsWorld* pw = engine().system<PhysicsWorld>();
   if (!pw) return;
   GameObject& self = gameObject();
   const Quat rot = self.rotation();

@@ -33,7 +33,7 @@ Collider::~Collider() {
 }
 
 void Collider::onEnable() {
-  world_ = physicsOrNull(engine());
+  world_ = engine().system<PhysicsWorld>();
   if (world_) implOf(*world_).addShape(*this);
 }
 
@@ -124,7 +124,7 @@ PhysicsBody::~PhysicsBody() {
 }
 
 void PhysicsBody::onEnable() {
-  world_ = physicsOrNull(engine());
+  world_ = engine().system<PhysicsWorld>();
   if (world_) implOf(*world_).addBody(*this);
 }
 
@@ -371,7 +371,7 @@ FixedJoint::~FixedJoint() {
 
 void FixedJoint::onEnable() {
   bodyOrAdd(gameObject());
-  world_ = physicsOrNull(engine());
+  world_ = engine().system<PhysicsWorld>();
   if (world_) implOf(*world_).addJoint(*this);
 }
 
@@ -513,12 +513,5 @@ PhysicsWorld& installPhysics(Engine& engine) {
   return engine.addSystem(std::make_unique<PhysicsWorld>(engine));
 }
 
-PhysicsWorld* physicsOrNull(Engine& engine) { return engine.system<PhysicsWorld>(); }
-
-PhysicsWorld& physics(Engine& engine) {
-  PhysicsWorld* w = engine.system<PhysicsWorld>();
-  assert(w && "installPhysics(engine) must run before physics(engine)");
-  return *w;
-}
 
 }  // namespace ts

@@ -76,7 +76,6 @@ std::vector<Drawable*> Renderer::drawables() const {
   return out;
 }
 
-Renderer* Renderer::of(Engine& engine) { return engine.system<Renderer>(); }
 
 void Renderer::addOverlay(std::function<void(Draw2D&)> overlay) { overlays_.push_back(std::move(overlay)); }
 
@@ -320,7 +319,7 @@ bool Renderer::captureToPng(Engine& engine, const std::string& file) {
 }
 
 bool installRender(Engine& engine, const RenderOptions& options) {
-  if (Renderer::of(engine)) return true;
+  if (engine.system<Renderer>()) return true;
   auto r = std::make_unique<Renderer>(options);
   if (options.backend != RenderBackendKind::Null) {
     std::string error;
@@ -343,17 +342,17 @@ bool installRender(Engine& engine, const RenderOptions& options) {
 }
 
 Vec2 Screen::size(Engine& engine) {
-  if (Renderer* r = Renderer::of(engine)) return r->size();
+  if (Renderer* r = engine.system<Renderer>()) return r->size();
   return Vec2(1280.0f, 720.0f);
 }
 
 void addOverlay(Engine& engine, std::function<void(Draw2D&)> overlay) {
-  if (Renderer* r = Renderer::of(engine)) r->addOverlay(std::move(overlay));
+  if (Renderer* r = engine.system<Renderer>()) r->addOverlay(std::move(overlay));
   else Log::warn("overlay not added: no renderer installed");
 }
 
 void addSdlEventListener(Engine& engine, std::function<void(const SDL_Event&)> listener) {
-  if (Renderer* r = Renderer::of(engine)) r->addSdlEventListener(std::move(listener));
+  if (Renderer* r = engine.system<Renderer>()) r->addSdlEventListener(std::move(listener));
   else Log::warn("SDL event listener not added: no renderer installed");
 }
 

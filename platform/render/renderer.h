@@ -54,9 +54,6 @@ class Renderer : public EngineSystem {
   explicit Renderer(const RenderOptions& options);
   ~Renderer() override;
 
-  // The renderer of an engine, or nullptr when none is installed.
-  static Renderer* of(Engine& engine);
-
   // Runs after the 3D scene of every frame, in the order added; also when a frame is
   // captured. Overlays only draw: they may run more than once per game frame.
   void addOverlay(std::function<void(Draw2D&)> overlay);

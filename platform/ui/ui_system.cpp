@@ -256,7 +256,7 @@ void UiSystem::handlePointer(const PointerSample& s) {
 
 void UiSystem::onFrameBegin(Engine& engine) {
   if (!overlayAttached_) {
-    if (Renderer* r = Renderer::of(engine)) {
+    if (Renderer* r = engine.system<Renderer>()) {
       r->addOverlay([this](Draw2D& d) { draw(d); });
       overlayAttached_ = true;
     }
@@ -275,7 +275,7 @@ void UiSystem::onFrameBegin(Engine& engine) {
     }
     return;
   }
-  if (Input* in = findInput(engine)) {
+  if (Input* in = engine.system<Input>()) {
     if (!orderChecked_) {
       orderChecked_ = true;
       for (const auto& sys : engine.systems()) {

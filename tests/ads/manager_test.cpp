@@ -302,9 +302,9 @@ TEST_F(ManagerTest, ReadinessAndErrors) {
 
 TEST_F(ManagerTest, BackKeyAsksTheSdkToQuit) {
   start("OPPO");
-  findInput(engine())->setKey(Key::Escape, true);
+  engine().system<Input>()->setKey(Key::Escape, true);
   step(2);
-  findInput(engine())->setKey(Key::Escape, false);
+  engine().system<Input>()->setKey(Key::Escape, false);
   step();
   EXPECT_EQ(calls("onQuitGame"), 1);
 }

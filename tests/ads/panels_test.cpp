@@ -165,7 +165,7 @@ TEST_F(PanelsTest, SceneObjectButtonReactsToATapOnIt) {
     {"name": "Wall", "position": [3, 0, 4], "components": [{"type": "BoxShape", "fields": {"size": [2, 2, 0.2]}}]}
   ]})"));
   step(2);
-  Input* in = findInput(engine());
+  Input* in = engine().system<Input>();
   const Vec2 centre = uiScreenSize(engine()) * 0.5f;
   struct Tap {
     Vec2 at;

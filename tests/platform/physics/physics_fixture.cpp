@@ -10,7 +10,7 @@ void ContactLog::add(const char* kind, Collider& other, Collider* self) {
   e.kind = kind;
   e.other = other.gameObject().name();
   if (self) e.self = self->gameObject().name();
-  e.step = physics(engine()).stepCount();
+  e.step = (*engine().system<PhysicsWorld>()).stepCount();
   entries.push_back(e);
   if (mirror) mirror->push_back(e);
 }

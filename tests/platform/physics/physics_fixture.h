@@ -57,7 +57,7 @@ class PhysicsTest : public EngineTest {
   void SetUp() override;
   // Re-creates the engine with a project file whose "physics" section is `physicsJson`.
   void useProjectPhysics(const std::string& physicsJson);
-  PhysicsWorld& world3d() { return physics(engine()); }
+  PhysicsWorld& world3d() { return (*engine().system<PhysicsWorld>()); }
   // Runs `n` frames of exactly one physics step each.
   void steps(int n) { step(n, kStep); }
   GameObject* obj(const std::string& path) { return world().find(path); }

@@ -37,7 +37,7 @@ class RenderPresentationTest : public test::EngineTest {
 TEST_F(RenderPresentationTest, HeadlessRunsGetTheNullRendererAndNoScreenshot) {
   PresentationOptions o;
   ASSERT_TRUE(installPresentation(engine(), o)) << log->dump();
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->backend(), RenderBackendKind::Null);
   EXPECT_EQ(Screen::size(engine()), Vec2(1280, 720));
@@ -51,7 +51,7 @@ TEST_F(RenderPresentationTest, HeadlessScreenshotDrawsOnlyTheCapturedFrame) {
   PresentationOptions o;
   o.screenshot = (tmp / "shot.png").string();
   ASSERT_TRUE(installPresentation(engine(), o)) << log->dump();
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   ASSERT_EQ(r->backend(), RenderBackendKind::Offscreen);
   ASSERT_TRUE(loadSceneText(R"({"objects": [
     {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fields": {"clearColor": [1, 0.5, 0]}}]},
@@ -112,7 +112,7 @@ TEST_F(RenderPresentationTest, WindowedLoopPacesFramesAndQuitsWhenTheWindowClose
   if (!installPresentation(engine(), o)) {
     GTEST_SKIP() << "no window possible here: " << log->dump();
   }
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   ASSERT_EQ(r->backend(), RenderBackendKind::Window);
   EXPECT_EQ(Screen::size(engine()), Vec2(320, 200));
   ASSERT_TRUE(loadSceneText(R"({"objects": [
