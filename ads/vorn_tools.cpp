@@ -59,6 +59,9 @@ GameObject* VornTools::openPanel(const std::string& tplPath, ObjectRef& slot) {
     if (!tpl) return nullptr;
     panel = engine().world().instantiate(*tpl);
     if (!panel) return nullptr;
+    // It comes on under the overlay below, where a notice panel already up keeps it closed
+    // (notice panels are modal).
+    panel->setActive(false);
     panel->setParent(&gameObject(), true);
     if (auto* rt = panel->getComponent<RectTransform>()) {
       rt->setOffsetMin(Vec2(0.0f));
