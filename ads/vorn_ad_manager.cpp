@@ -266,6 +266,8 @@ VornAction VornAdManager::makeResume(float timeScale) {
   return [self, timeScale] {
     VornAdManager* m = self.get();
     if (!m) return;
+    // Another paused ad still up keeps the game frozen until its own close.
+    if (m->pausedAdsUp() > 0) return;
     m->isPause = false;
     m->engine().time().setTimeScale(timeScale);
     m->ShowLog("game resum : timeScale = " + secondsText(timeScale));
@@ -301,7 +303,10 @@ void VornAdManager::RequestAd(const std::shared_ptr<VornShowAD>& e, int32_t para
       Log::warn("ad entry \"", e->key, "\": isPause works only on interstitials, not on ",
                 enumName(e->showAdType) ? enumName(e->showAdType) : "?", "; the game keeps running");
     } else if (e->isPause) {
-      const float t = engine().time().timeScale();
+      // While an ad already holds the game at 0, the scale to go back to is the one from
+      // before that ad, not the 0 it set.
+      const float t = isPause ? pauseReturnScale_ : engine().time().timeScale();
+      pauseReturnScale_ = t;
       isPause = true;
       ShowLog("game pause");
       resume = makeResume(t);
@@ -474,6 +479,13 @@ void VornAdManager::runCloseDicts(std::map<int32_t, VornAction>& closeDict, std:
     pauseDict.erase(it);
     a();
   }
+}
+
+int VornAdManager::pausedAdsUp() const {
+  int n = 0;
+  for (const auto* dict : {&interstitialClosePauseDict, &nativeInterstitialClosePauseDict})
+    for (const auto& [unit, resume] : *dict) n += resume ? 1 : 0;
+  return n;
 }
 
 void VornAdManager::InterstitialClose(const std::string& n) {
