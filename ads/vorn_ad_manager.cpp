@@ -3,6 +3,7 @@
 #include "ads/vorn_ad_manager.h"
 
 #include <charconv>
+#include <limits>
 #include <sstream>
 
 #include "ads/vorn_bridge.h"
@@ -21,6 +22,10 @@ namespace ts {
 namespace {
 Ref<VornAdManager> gInstance;
 bool gInitDone = false;
+
+// Counters step by one from designer values; entries made in code are not range-checked
+// like the records, so the steps saturate instead of overflowing.
+int32_t minusOne(int32_t v) { return v == std::numeric_limits<int32_t>::min() ? v : v - 1; }
 
 std::string secondsText(float s) {
   std::ostringstream o;
@@ -222,7 +227,7 @@ void VornAdManager::ShowAdData(const std::string& key, VornAction callBack, Vorn
     e->isFirst = true;
     if (e->isInterval) {
       ShowLog("lock!!! , number of intervals - 1.");
-      if (!intervalPool.count(key)) intervalPool[key] = e->interval - 1;
+      if (!intervalPool.count(key)) intervalPool[key] = minusOne(e->interval);
     }
     if (e->isCD) {
       ShowLog("lock!!!，open timekeeper");
@@ -235,7 +240,7 @@ void VornAdManager::ShowAdData(const std::string& key, VornAction callBack, Vorn
     if (auto it = intervalPool.find(key); it != intervalPool.end()) {
       if (it->second != 0) {
         ShowLog("lock!!! , number of intervals - 1.");
-        it->second -= 1;
+        it->second = minusOne(it->second);
         return;
       }
       ShowLog("unlock!!! , show advertisement.");
