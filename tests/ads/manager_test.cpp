@@ -45,9 +45,9 @@ TEST_F(ManagerTest, IntervalAndFirstLockCounts) {
       {"interval 2 behind a first lock", false, 2, false, {3, 6, 9}},
       {"interval 2 without a first lock", true, 2, false, {1, 4, 7}},
       {"interval 2 that stops at its first unlock", false, 2, true, {3, 4, 5, 6, 7, 8, 9}},
-      {"interval 0 behind a first lock never shows", false, 0, false, {}},
       // Entries made in code skip the records' range check; the counter must not wrap.
       {"interval at the 32-bit minimum", true, std::numeric_limits<int32_t>::min(), false, {1}},
+      {"interval 0 behind a first lock never shows", false, 0, false, {}},
   };
   for (const Case& c : cases) {
     start("OPPO");
