@@ -162,6 +162,27 @@ TEST_F(BridgeTest, SeededRandomPayloadsGrantNothingAndLeaveTheBridgeWorking) {
   EXPECT_EQ(granted, 1) << "a valid completion afterwards still does";
 }
 
+// A message nested far deeper than any SDK writes is set aside whole, with a warning, even
+// though its "type" and "param" would read as a completion.
+TEST_F(BridgeTest, ADeeplyNestedMessageIsSetAsideWithAWarning) {
+  start("OPPO", "none");
+  useEntries({entry("video", ShowAdType::showRewardVideo, 5)});
+  int granted = 0;
+  VornGlobal::StartAds().CallAds("video", [&] { ++granted; });
+  step();
+  const int depth = 100000;
+  const std::string deep =
+      "{\"type\":\"40\",\"param\":\"5\",\"msg\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  native("onAdComplete", deep);
+  EXPECT_EQ(granted, 0);
+  EXPECT_TRUE(log->hasWarning("ad bridge: native message \"onAdComplete\" (" + std::to_string(deep.size()) +
+                              " bytes) set aside: line 1, column "))
+      << log->dump().substr(0, 2000);
+  EXPECT_TRUE(log->hasWarning("nested deeper than 128 levels"));
+  native("onAdComplete", msg("40", "5"));
+  EXPECT_EQ(granted, 1);
+}
+
 TEST_F(BridgeTest, OutgoingCallsUseTheNativeNamesAndArgumentOrder) {
   start("OPPO", "sim");
   struct Case {
