@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "ads/vorn_bridge.h"
+#include "ads/vorn_test_ads.h"
 #include "ads/vorn_tools.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/single.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/interop/interop.h"
@@ -20,8 +22,10 @@
 namespace ts {
 
 namespace {
-Ref<VornAdManager> gInstance;
-bool gInitDone = false;
+Single<VornAdManager> gManager{"VornAdManager"};
+// VornInit has run in this run (a fresh run, resetAllSingles, empties it).
+struct VornInitRun {};
+Single<VornInitRun> gInitRun{"VornInit"};
 
 // Counters step by one from designer values; entries made in code are not range-checked
 // like the records, so the steps saturate instead of overflowing.
@@ -34,11 +38,11 @@ std::string secondsText(float s) {
 }
 }  // namespace
 
-VornAdManager* VornAdManager::Instance() { return gInstance.get(); }
+VornAdManager* VornAdManager::Instance() { return gManager.get(); }
 
 void VornInit(Engine& engine) {
-  if (gInitDone) return;
-  gInitDone = true;
+  if (gInitRun.peek()) return;
+  gInitRun.get();
   auto tpl = engine.resources().loadTemplate("VornAdMananger");
   if (!tpl) {
     Log::error("ad layer: template \"VornAdMananger\" is missing; ads are off for this run");
@@ -46,11 +50,6 @@ void VornInit(Engine& engine) {
   }
   GameObject* o = engine.world().instantiate(*tpl);
   if (o) o->setName("VornAdMananger");
-}
-
-void resetVornInitForTests() {
-  gInitDone = false;
-  gInstance.reset();
 }
 
 std::optional<int32_t> VornAdManager::parseUnit(const std::string& text) {
@@ -75,10 +74,11 @@ bool VornAdManager::onDevice() const {
 // ---- Creation ----
 
 void VornAdManager::onCreate() {
+  // VornInit makes one per run; a copy made some other way must not take over its pools.
+  if (!gManager.claimOrDestroy(this)) return;
   isLoad = true;
   World& world = engine().world();
   world.markSurviveSceneChange(&gameObject());
-  gInstance = this;
 
   adEditorRecord = loadAdEditor(engine().resources(), adEditor);
   // The build's --channel option wins over the record.
@@ -124,6 +124,7 @@ void VornAdManager::onCreate() {
 void VornAdManager::onDestroy() {
   if (sceneListener_) engine().scenes().removeSceneLoadedListener(sceneListener_);
   sceneListener_ = 0;
+  gManager.release(this);
 }
 
 void VornAdManager::InitAdParam() {
@@ -398,7 +399,7 @@ void VornAdManager::closeBannerInUse() {
     }
     return;
   }
-  if (GameObject* test = engine().world().find("VornTestAds")) test->sendMessage("CloseNativeBanner");
+  if (VornTestAds* test = VornTestAds::Instance()) test->gameObject().sendMessage("CloseNativeBanner");
 }
 
 void VornAdManager::onSceneLoaded(const std::string& name) {
@@ -563,25 +564,16 @@ bool VornGlobal::IsRewardAdAvaliable(const std::string& key) {
   return m && m->IsRewardAdAvaliable(key);
 }
 
-namespace {
-VornTools* toolsOrNull() {
-  Engine* engine = Engine::currentOrNull();
-  if (!engine) return nullptr;
-  GameObject* o = engine->world().find("VornTools");
-  return o ? o->getComponent<VornTools>() : nullptr;
-}
-}  // namespace
-
 void VornGlobal::Schedule(const std::string& key, VornAction action, float intervalTime, float dealyTime) {
-  if (VornTools* t = toolsOrNull()) t->Execute(std::move(action), intervalTime, key, false, dealyTime);
+  if (VornTools* t = VornTools::Instance()) t->Execute(std::move(action), intervalTime, key, false, dealyTime);
 }
 
 void VornGlobal::ScheduleOnce(const std::string& key, VornAction action, float intervalTime, float dealyTime) {
-  if (VornTools* t = toolsOrNull()) t->Execute(std::move(action), intervalTime, key, true, dealyTime);
+  if (VornTools* t = VornTools::Instance()) t->Execute(std::move(action), intervalTime, key, true, dealyTime);
 }
 
 void VornGlobal::CancelSchedule(const std::string& key) {
-  if (VornTools* t = toolsOrNull()) t->RemoveKey(key);
+  if (VornTools* t = VornTools::Instance()) t->RemoveKey(key);
 }
 
 }  // namespace ts

@@ -117,9 +117,8 @@ class VornAdManager : public Component {
   float pauseReturnScale_ = 1.0f;  // the time scale from before the ad that froze the game
 };
 
-// Creates the manager once per run (later calls do nothing).
+// Creates the manager once per run (later calls do nothing; resetAllSingles starts a new
+// run for tests).
 void VornInit(Engine& engine);
-// Allows VornInit to run again (tests make one engine after another).
-void resetVornInitForTests();
 
 }  // namespace ts

@@ -27,7 +27,7 @@ class AdsTest : public EngineTest {
     registerAdsComponents();
     // The game's real scenes (the ad layer follows scene changes into them) use every type.
     registerAllComponents();
-    resetVornInitForTests();
+    resetAllSingles();
     log->clear();
     EngineConfig c;
     c.launch["channel"] = channel;

@@ -214,5 +214,20 @@ TEST_F(PanelsTest, TestAdsScreenShowsAndClosesItsFrames) {
   EXPECT_TRUE(world().survivesSceneChange(&t->gameObject()));
 }
 
+// The test screen survives scene changes; loaded again, the new one removes itself and the
+// first keeps its frames.
+TEST_F(PanelsTest, TheTestScreenLoadedAgainRemovesItself) {
+  start("OPPO", "none");
+  ASSERT_TRUE(engine().scenes().loadNow("VornTestAds"));
+  step();
+  VornTestAds* screen = VornTestAds::Instance();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(engine().scenes().loadNow("VornTestAds"));
+  step(2);
+  EXPECT_EQ(VornTestAds::Instance(), screen);
+  EXPECT_EQ(world().findAll<VornTestAds>(true).size(), 1u);
+  EXPECT_TRUE(screen->nativeBanner) << "the first screen keeps its frames";
+}
+
 }  // namespace
 }  // namespace ts::test

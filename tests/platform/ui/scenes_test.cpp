@@ -23,7 +23,7 @@ class SceneModalTest : public EngineTest {
   void SetUp() override {
     registerAllComponents();
     GameManager::resetForNewRun();
-    resetVornInitForTests();
+    resetAllSingles();
     EngineTest::SetUp();
   }
   void TearDown() override {
