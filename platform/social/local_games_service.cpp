@@ -56,6 +56,8 @@ Json screenDocument(const std::string& title, const std::vector<std::string>& li
 
 LocalGamesService::LocalGamesService(Engine& engine, LocalGamesServiceOptions options)
     : engine_(engine), options_(std::move(options)), file_(engine.dataDir() / options_.fileName), data_(freshData()) {
+  for (const auto& p : removeStaleTemporaries(file_))
+    Log::info("games service: removed \"", p.string(), "\", left by a write that was cut short");
   if (!fs::exists(file_)) return;
   auto text = readFile(file_);
   std::string why = "cannot be read";

@@ -101,6 +101,15 @@ TEST_F(LocalGamesServiceTest, ADeeplyNestedFileIsDamageToo) {
   EXPECT_EQ(s.bestScore("board"), -1);
 }
 
+TEST_F(LocalGamesServiceTest, TheLeftoverOfAnInterruptedWriteIsCleared) {
+  fs::create_directories(engine().dataDir());
+  ASSERT_TRUE(writeFileAtomic(engine().dataDir() / "games_service.json", "{\"leaderboards\": {\"board\": 7}}"));
+  std::ofstream(engine().dataDir() / "games_service.json.tmp99") << "{\"leader";
+  LocalGamesService& s = installSocial(engine(), {0.0f});
+  EXPECT_FALSE(fs::exists(engine().dataDir() / "games_service.json.tmp99"));
+  EXPECT_EQ(s.bestScore("board"), 7);
+}
+
 TEST_F(LocalGamesServiceTest, ScreensListTheLocalEntries) {
   LocalGamesService& s = installSocial(engine(), {0.0f});
   s.authenticate({});
