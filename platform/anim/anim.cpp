@@ -76,6 +76,28 @@ void registerAnimComponents() {
       {".json"}, [](const std::filesystem::path& f, std::string& err) -> std::shared_ptr<void> {
         return loadAnimClipFile(f, err);
       }});
+  // "models/hero#Walk": an animation of a model file. The file is read by the render
+  // module's model loader (ModelAnimations), once for every clip of it.
+  Resources::registerPartLoader<AnimClip>(
+      {".glb"}, [](Resources& resources, const AssetPart& part, std::string& err) -> std::shared_ptr<void> {
+        auto anims = resources.load<ModelAnimations>(part.path);
+        if (!anims) return nullptr;  // the model file said why
+        std::string names;
+        for (const auto& a : anims->animations) names += (names.empty() ? "" : ", ") + a.name;
+        if (part.part.empty()) {
+          err = "a model file holds its clips by name: \"" + part.path + "#ClipName\" (clips: " +
+                (names.empty() ? "none" : names) + ")";
+          return nullptr;
+        }
+        if (const ModelAnimation* a = anims->find(part.part)) return makeModelClip(*a, anims->file);
+        for (const auto& [name, why] : anims->refused)
+          if (name == part.part) {
+            err = "its animation \"" + name + "\" is left out: " + why;
+            return nullptr;
+          }
+        err = "no animation \"" + part.part + "\" (clips: " + (names.empty() ? "none" : names) + ")";
+        return nullptr;
+      });
   Resources::registerLoader<AnimController>(AssetLoaderInfo{
       {".json"}, [](const std::filesystem::path& f, std::string& err) -> std::shared_ptr<void> {
         return loadAnimControllerFile(f, err);

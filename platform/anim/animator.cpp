@@ -553,9 +553,9 @@ void Animator::addClipPose(const AnimClip& clip, float localTime, float weight, 
     Joint& j = joints_[static_cast<size_t>(b[t])];
     if (j.touched != pass) {
       j.touched = pass;
-      j.pos = Vec3(0.0f);
+      j.pos = j.scale = Vec3(0.0f);
       j.rot = Vec4(0.0f);
-      j.wPos = j.wRot = 0.0f;
+      j.wPos = j.wRot = j.wScale = 0.0f;
       touched_.push_back(b[t]);
     }
     const JointTrack& tr = clip.tracks[t];
@@ -568,6 +568,10 @@ void Animator::addClipPose(const AnimClip& clip, float localTime, float weight, 
     if (!tr.positions.empty()) {
       j.pos += tr.positions.sample(localTime) * weight;
       j.wPos += weight;
+    }
+    if (!tr.scales.empty()) {
+      j.scale += tr.scales.sample(localTime) * weight;
+      j.wScale += weight;
     }
   }
 }
@@ -603,6 +607,11 @@ void Animator::applyPose() {
         Vec3 p = j.pos / j.wPos;
         float w = l == 0 ? 1.0f : lw * std::min(1.0f, j.wPos);
         o->setLocalPosition(w >= 1.0f ? p : glm::mix(o->localPosition(), p, w));
+      }
+      if (j.wScale > 0.0f) {
+        Vec3 sc = j.scale / j.wScale;
+        float w = l == 0 ? 1.0f : lw * std::min(1.0f, j.wScale);
+        o->setLocalScale(w >= 1.0f ? sc : glm::mix(o->localScale(), sc, w));
       }
     }
   }

@@ -124,8 +124,10 @@ class Animator : public Component {
     ObjectRef object;
     Vec3 pos{0.0f};
     Vec4 rot{0.0f};
+    Vec3 scale{0.0f};
     float wPos = 0.0f;
     float wRot = 0.0f;
+    float wScale = 0.0f;
     int touched = -1;  // last layer pass that wrote it
   };
   struct HookCall {

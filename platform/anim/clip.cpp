@@ -75,6 +75,7 @@ Vec3 Vec3Keys::sample(float t) const {
   if (t <= times.front()) return values.front();
   if (t >= times.back()) return values.back();
   size_t i = keyBefore(times, t);
+  if (step) return values[i];
   float span = times[i + 1] - times[i];
   float a = span > 0.0f ? (t - times[i]) / span : 0.0f;
   return glm::mix(values[i], values[i + 1], a);
@@ -85,12 +86,12 @@ Quat QuatKeys::sample(float t) const {
   if (t <= times.front()) return values.front();
   if (t >= times.back()) return values.back();
   size_t i = keyBefore(times, t);
+  if (step) return values[i];
   float span = times[i + 1] - times[i];
   float a = span > 0.0f ? (t - times[i]) / span : 0.0f;
-  // Keys are close together (and on one hemisphere), where a normalised lerp is as good
-  // as a slerp and far cheaper.
-  Quat q = values[i] * (1.0f - a) + values[i + 1] * a;
-  return glm::normalize(q);
+  // Keys lie on one hemisphere, so this takes the short way round (and falls back to a
+  // linear blend for keys too close to tell apart).
+  return glm::normalize(glm::slerp(values[i], values[i + 1], a));
 }
 
 float AnimClip::localTime(float t) const {
@@ -209,6 +210,37 @@ std::shared_ptr<AnimClip> loadAnimClipFile(const std::filesystem::path& file, st
   auto doc = readJsonFile(file, &error);
   if (!doc) return nullptr;
   return parseAnimClip(*doc, file.string(), error);
+}
+
+std::shared_ptr<AnimClip> makeModelClip(const ModelAnimation& animation, const std::string& file) {
+  auto clip = std::make_shared<AnimClip>();
+  clip->name = animation.name;
+  clip->file = file;
+  clip->duration = animation.duration > 0.0f ? animation.duration : 1.0f / 60.0f;
+  clip->loop = animation.loop.value_or(true);
+  for (const ModelAnimationChannel& ch : animation.channels) {
+    auto track = std::find_if(clip->tracks.begin(), clip->tracks.end(),
+                              [&](const JointTrack& t) { return t.path == ch.path; });
+    if (track == clip->tracks.end()) {
+      clip->tracks.push_back(JointTrack{ch.path, {}, {}, {}});
+      track = clip->tracks.end() - 1;
+    }
+    const bool step = ch.interpolation == ModelAnimationChannel::Interpolation::Step;
+    if (ch.target == ModelAnimationChannel::Target::Rotation) {
+      QuatKeys& k = track->rotations;
+      k = QuatKeys{ch.times, {}, step};
+      for (const Vec4& v : ch.values) {
+        Quat q(v.w, v.x, v.y, v.z);
+        if (!k.values.empty() && glm::dot(k.values.back(), q) < 0.0f) q = -q;
+        k.values.push_back(q);
+      }
+    } else {
+      Vec3Keys& k = ch.target == ModelAnimationChannel::Target::Translation ? track->positions : track->scales;
+      k = Vec3Keys{ch.times, {}, step};
+      for (const Vec4& v : ch.values) k.values.emplace_back(v);
+    }
+  }
+  return clip;
 }
 
 }  // namespace ts

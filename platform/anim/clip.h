@@ -1,7 +1,8 @@
 #pragma once
-// Animation clips: keyframed local rotations and positions of named joints (child objects
-// found by path under the animated object), a root-motion track and timed events.
-// Clips are data files (docs/ANIMATION.md) loaded as assets by resource path.
+// Animation clips: keyframed local rotations, positions and scales of named joints (child
+// objects found by path under the animated object), a root-motion track and timed events.
+// Clips are data files (docs/ANIMATION.md) or the animations of model files
+// ("models/hero#Walk"), loaded as assets by resource path.
 
 #include <filesystem>
 #include <memory>
@@ -10,24 +11,28 @@
 
 #include "platform/core/json.h"
 #include "platform/core/math.h"
+#include "platform/core/model_animation.h"
 #include "platform/core/value.h"
 
 namespace ts {
 
 // Keys sorted by time (seconds from the clip's start); sampling clamps outside them.
+// Between keys the value moves linearly, or with `step` holds until the next key.
 struct Vec3Keys {
   std::vector<float> times;
   std::vector<Vec3> values;
+  bool step = false;
   bool empty() const { return times.empty(); }
-  // Linear interpolation at `t` seconds.
+  // The value at `t` seconds.
   Vec3 sample(float t) const;
 };
 
 struct QuatKeys {
   std::vector<float> times;
-  std::vector<Quat> values;
+  std::vector<Quat> values;  // neighbours on one hemisphere
+  bool step = false;
   bool empty() const { return times.empty(); }
-  // Interpolated rotation at `t` seconds.
+  // The rotation at `t` seconds (spherical interpolation between keys).
   Quat sample(float t) const;
 };
 
@@ -35,6 +40,7 @@ struct JointTrack {
   std::string path;  // "Hips/Spine/Head", below the animated object
   QuatKeys rotations;
   Vec3Keys positions;
+  Vec3Keys scales;   // model clips only; clip files animate no scale
 };
 
 // An operation called by name on the animated object's components, like a message.
@@ -68,5 +74,8 @@ struct AnimClip {
 // nullptr (and `error`) only when the document is not a clip at all.
 std::shared_ptr<AnimClip> parseAnimClip(const Json& doc, const std::string& file, std::string& error);
 std::shared_ptr<AnimClip> loadAnimClipFile(const std::filesystem::path& file, std::string& error);
+// A clip of one of a model file's animations: a track per animated node (paths from the
+// model's root), looping unless the file says "loop": false in the animation's extras.
+std::shared_ptr<AnimClip> makeModelClip(const ModelAnimation& animation, const std::string& file);
 
 }  // namespace ts

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/core/mesh_data.h"
+#include "platform/core/model_animation.h"
 #include "platform/core/object.h"
 #include "platform/core/project.h"
 #include "platform/core/random.h"

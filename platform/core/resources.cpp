@@ -130,15 +130,37 @@ std::shared_ptr<void> Resources::loadAny(const std::type_info& type, std::string
     Log::error("resource \"", path, "\": no loader for this kind of asset");
     return nullptr;
   }
-  auto f = resolve(path, l->second.extensions);
+  const AssetLoaderInfo& info = l->second;
+  const size_t hash = path.find('#');
+  const std::string_view filePath = path.substr(0, hash);
+  std::optional<std::filesystem::path> f;
+  bool asPart = hash != std::string_view::npos;
+  if (asPart) {
+    if (!info.loadPart) {
+      Log::error("resource \"", path, "\": this kind of asset has no parts to name after '#'");
+      return nullptr;
+    }
+    f = resolve(filePath, info.partExtensions);
+  } else {
+    if (info.load) f = resolve(path, info.extensions);
+    if (!f && info.loadPart && (f = resolve(path, info.partExtensions))) asPart = true;
+  }
   if (!f) {
-    Log::error("resource \"", path, "\" not found under \"", resourcesDir().string(), "\"");
+    Log::error("resource \"", filePath, "\" not found under \"", resourcesDir().string(), "\"");
     return nullptr;
   }
   std::string err;
-  auto asset = l->second.load(*f, err);
+  std::shared_ptr<void> asset;
+  if (asPart) {
+    AssetPart part{*f, std::string(filePath),
+                   hash == std::string_view::npos ? std::string() : std::string(path.substr(hash + 1))};
+    asset = info.loadPart(*this, part, err);
+  } else {
+    asset = info.load(*f, err);
+  }
   if (!asset) {
-    Log::error("resource \"", f->string(), "\" cannot be loaded: ", err);
+    // An empty reason: the part's file itself did not load, which was reported already.
+    if (!err.empty() || !asPart) Log::error("resource \"", f->string(), "\" cannot be loaded: ", err);
     return nullptr;
   }
   cache_[key] = asset;

@@ -1,7 +1,9 @@
 #pragma once
 // Project resources loaded by path, relative to data/resources (no extension needed):
 // texts, JSON records, templates and every asset type a module registers a loader for.
-// Loaded assets are cached per path.
+// Loaded assets are cached per path. A path may name a part of a file after '#'
+// ("models/hero#Walk": the clip "Walk" of the model file models/hero.glb) for the asset
+// types whose loader reads parts.
 
 #include <filesystem>
 #include <functional>
@@ -29,10 +31,26 @@ struct Template {
   mutable std::vector<std::string> errors;
 };
 
+class Resources;
+
+// The file an asset path names and the part of it after '#' ("" for the whole file).
+struct AssetPart {
+  std::filesystem::path file;  // the file found
+  std::string path;            // its resource path, without the part
+  std::string part;
+};
+
 struct AssetLoaderInfo {
   std::vector<std::string> extensions;  // tried in order when the path has none
   // Loads the file; on failure returns nullptr and sets `error`.
   std::function<std::shared_ptr<void>(const std::filesystem::path& file, std::string& error)> load;
+  // Files whose parts this type reads ("path#part"), tried in order; a path without a part
+  // that no `extensions` file answers also comes here, with an empty part.
+  std::vector<std::string> partExtensions;
+  // Loads a part (other assets of the same file come through `resources`, so that they
+  // are read once); on failure returns nullptr and sets `error`, or leaves it empty when
+  // the failure was an asset of the file that reported itself.
+  std::function<std::shared_ptr<void>(Resources& resources, const AssetPart& part, std::string& error)> loadPart;
 };
 
 class Resources {
@@ -73,6 +91,13 @@ class Resources {
   template <class T>
   static void registerLoader(AssetLoaderInfo info) {
     loaders()[std::type_index(typeid(T))] = std::move(info);
+  }
+  // Adds the reading of parts of other files to T's loader (its own files stay as they are).
+  template <class T>
+  static void registerPartLoader(std::vector<std::string> extensions, decltype(AssetLoaderInfo::loadPart) load) {
+    AssetLoaderInfo& info = loaders()[std::type_index(typeid(T))];
+    info.partExtensions = std::move(extensions);
+    info.loadPart = std::move(load);
   }
   static bool hasLoader(const std::type_info& t) { return loaders().count(std::type_index(t)) > 0; }
 

@@ -79,7 +79,17 @@ class SceneBuilder::Context final : public LoadContext {
   }
 
   GameObject* buildObject(const Json& j, GameObject* parent, const std::string& parentPath, BuiltObjects& out);
-  void buildComponent(const Json& j, GameObject* o);
+  // Builds a placed template or model as a document of its own; its root, or nullptr.
+  GameObject* placeDocument(const Template& t, const std::string& name, const std::string& placedAt,
+                            BuiltObjects& out);
+  // The members an object, a placement and a placement's node share: tag, layer, active,
+  // pose, components and children.
+  // `placement`: `o` is the root of a placed template or model, which may take "nodes".
+  void applyMembers(const Json& j, GameObject* o, const std::string& path, BuiltObjects& out, size_t placed,
+                    bool placement);
+  // `placed`: how many of the object's first components came with a placed document; an
+  // entry of one of their types sets that component's fields instead of adding another.
+  void buildComponent(const Json& j, GameObject* o, size_t placed = 0);
 
   Engine& engine_;
   std::string file_;
@@ -139,7 +149,7 @@ static bool checkKeys(SceneBuilder::Context& ctx, const Json& j, std::initialize
   return ok;
 }
 
-void SceneBuilder::Context::buildComponent(const Json& j, GameObject* o) {
+void SceneBuilder::Context::buildComponent(const Json& j, GameObject* o, size_t placed) {
   if (!j.is_object()) {
     error("a component must be an object {\"type\": ..., \"fields\": {...}}");
     return;
@@ -158,13 +168,22 @@ void SceneBuilder::Context::buildComponent(const Json& j, GameObject* o) {
     error("unknown component type \"" + name + "\"");
     return;
   }
-  auto c = info->create();
-  Component* raw = c.get();
+  Component* raw = nullptr;
+  for (size_t i = 0; i < placed && i < o->components_.size(); ++i)
+    if (o->components_[i]->type_ == info) {
+      raw = o->components_[i].get();
+      break;
+    }
+  std::unique_ptr<Component> made;
+  if (!raw) {
+    made = info->create();
+    raw = made.get();
+  }
   if (auto e = j.find("enabled"); e != j.end()) {
     if (e->is_boolean()) raw->enabled_ = e->get<bool>();
     else error("\"enabled\" must be true or false");
   }
-  o->attachComponent(std::move(c), info);  // detached: no steps run yet
+  if (made) o->attachComponent(std::move(made), info);  // detached: no steps run yet
   if (auto f = j.find("fields"); f != j.end()) {
     if (!f->is_object()) {
       error("\"fields\" must be an object of field values");
@@ -181,83 +200,24 @@ void SceneBuilder::Context::buildComponent(const Json& j, GameObject* o) {
   component_.clear();
 }
 
-GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent, const std::string& parentPath,
-                                               BuiltObjects& out) {
-  if (!j.is_object()) {
-    error("an object must be a JSON object");
-    return nullptr;
+GameObject* SceneBuilder::Context::placeDocument(const Template& t, const std::string& name,
+                                                 const std::string& placedAt, BuiltObjects& out) {
+  // The placed document is its own document; its references resolve inside it.
+  BuiltObjects inner;
+  std::vector<std::string> innerErrors;
+  Context sub(*this, t.file, name, innerErrors);
+  for (const auto& r : t.doc.at("objects")) {
+    if (GameObject* ro = sub.buildObject(r, nullptr, "", inner)) sub.roots_.push_back(ro);
   }
-  if (++depth_ > kMaxObjectDepth) {
-    error("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
-    --depth_;
-    return nullptr;
-  }
-  std::string name = "Object";
-  if (auto n = j.find("name"); n != j.end()) {
-    if (n->is_string()) name = n->get<std::string>();
-    else error("\"name\" must be a text");
-  }
-  objectPath_ = parentPath.empty() ? name : parentPath + "/" + name;
-  const std::string myPath = objectPath_;
-  if (name.find('/') != std::string::npos) error("object names cannot contain '/'");
+  sub.runFixups();
+  depth_ = sub.depth_;
+  for (auto& e : innerErrors) errors_.push_back(e + " (placed at \"" + placedAt + "\" in \"" + file_ + "\")");
+  for (auto& obj : inner.objects) out.objects.push_back(std::move(obj));
+  return sub.roots_.empty() ? nullptr : sub.roots_.front();
+}
 
-  GameObject* o = nullptr;
-  if (auto tpl = j.find("template"); tpl != j.end()) {
-    checkKeys(*this, j, {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "children"},
-              "template instance");
-    if (!tpl->is_string()) {
-      error("\"template\" must be a template name");
-      --depth_;
-      return nullptr;
-    }
-    const std::string tplName = tpl->get<std::string>();
-    if (std::find(placing_.begin(), placing_.end(), tplName) != placing_.end()) {
-      std::string chain;
-      for (const auto& n : placing_) chain += n + " -> ";
-      error("template \"" + tplName + "\" places itself (" + chain + tplName + ")");
-      --depth_;
-      return nullptr;
-    }
-    LogCapture seen;
-    auto t = engine_.resources().templateByName(tplName);
-    if (!t) {
-      error("template \"" + tpl->get<std::string>() + "\" cannot be loaded" +
-            (seen.lines().empty() ? std::string() : ": " + seen.lines().back().text));
-      --depth_;
-      return nullptr;
-    }
-    // The template is its own document; its references resolve inside it.
-    BuiltObjects inner;
-    std::vector<std::string> innerErrors;
-    Context sub(*this, t->file, tplName, innerErrors);
-    for (const auto& r : t->doc["objects"]) {
-      if (GameObject* ro = sub.buildObject(r, nullptr, "", inner)) sub.roots_.push_back(ro);
-    }
-    sub.runFixups();
-    depth_ = sub.depth_;
-    for (auto& e : innerErrors) errors_.push_back(e + " (placed at \"" + myPath + "\" in \"" + file_ + "\")");
-    for (auto& obj : inner.objects) out.objects.push_back(std::move(obj));
-    if (sub.roots_.empty()) {
-      --depth_;
-      return nullptr;
-    }
-    o = sub.roots_.front();
-    if (j.contains("name")) o->setName(name);
-    else name = o->name();
-  } else {
-    checkKeys(*this, j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
-              "object");
-    auto owned = engine_.world().makeDetached(name);
-    o = owned.get();
-    out.objects.push_back(std::move(owned));
-  }
-  const std::string finalPath = parentPath.empty() ? name : parentPath + "/" + name;
-  objectPath_ = finalPath;
-  if (parent) {
-    o->parent_ = parent;
-    parent->children_.push_back(o);
-  }
-
+void SceneBuilder::Context::applyMembers(const Json& j, GameObject* o, const std::string& path, BuiltObjects& out,
+                                         size_t placed, bool placement) {
   if (auto tag = j.find("tag"); tag != j.end()) {
     pushField("tag");
     if (!tag->is_string()) error("expected a tag name");
@@ -300,16 +260,133 @@ GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent
   if (auto comps = j.find("components"); comps != j.end()) {
     if (!comps->is_array()) error("\"components\" must be a list");
     else
-      for (const auto& c : *comps) buildComponent(c, o);
+      for (const auto& c : *comps) buildComponent(c, o, placed);
+  }
+  // Changes to named objects of a placed document ("Hips/Spine/Chest"), with the same
+  // members; components of the types the document put there change in place.
+  if (auto nodes = j.find("nodes"); placement && nodes != j.end()) {
+    if (!nodes->is_object()) error("\"nodes\" must be an object of paths below the placed root");
+    else
+      for (const auto& [nodePath, entry] : nodes->items()) {
+        GameObject* n = o->findChild(nodePath);
+        if (!n) {
+          error("no object \"" + nodePath + "\" below the placed root");
+          continue;
+        }
+        const std::string at = path + "/" + nodePath;
+        objectPath_ = at;
+        if (!entry.is_object()) {
+          error("a node entry must be an object of object members");
+        } else {
+          checkKeys(*this, entry, {"tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+                    "node");
+          applyMembers(entry, n, at, out, n->components_.size(), false);
+        }
+        objectPath_ = path;
+      }
   }
   if (auto kids = j.find("children"); kids != j.end()) {
     if (!kids->is_array()) error("\"children\" must be a list");
     else
       for (const auto& k : *kids) {
-        buildObject(k, o, finalPath, out);
-        objectPath_ = finalPath;
+        buildObject(k, o, path, out);
+        objectPath_ = path;
       }
   }
+}
+
+GameObject* SceneBuilder::Context::buildObject(const Json& j, GameObject* parent, const std::string& parentPath,
+                                               BuiltObjects& out) {
+  if (!j.is_object()) {
+    error("an object must be a JSON object");
+    return nullptr;
+  }
+  if (++depth_ > kMaxObjectDepth) {
+    error("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    --depth_;
+    return nullptr;
+  }
+  std::string name = "Object";
+  if (auto n = j.find("name"); n != j.end()) {
+    if (n->is_string()) name = n->get<std::string>();
+    else error("\"name\" must be a text");
+  }
+  objectPath_ = parentPath.empty() ? name : parentPath + "/" + name;
+  const std::string myPath = objectPath_;
+  if (name.find('/') != std::string::npos) error("object names cannot contain '/'");
+
+  GameObject* o = nullptr;
+  size_t placed = 0;  // components that came with a placed template or model
+  const bool placement = j.contains("template") || j.contains("model");
+  if (placement) {
+    std::shared_ptr<const Template> t;
+    std::string placedName;
+    if (auto tpl = j.find("template"); tpl != j.end()) {
+      checkKeys(*this, j,
+                {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "nodes",
+                 "children"},
+                "template instance");
+      if (!tpl->is_string()) {
+        error("\"template\" must be a template name");
+        --depth_;
+        return nullptr;
+      }
+      placedName = tpl->get<std::string>();
+      if (std::find(placing_.begin(), placing_.end(), placedName) != placing_.end()) {
+        std::string chain;
+        for (const auto& n : placing_) chain += n + " -> ";
+        error("template \"" + placedName + "\" places itself (" + chain + placedName + ")");
+        --depth_;
+        return nullptr;
+      }
+      LogCapture seen;
+      t = engine_.resources().templateByName(placedName);
+      if (!t)
+        error("template \"" + placedName + "\" cannot be loaded" +
+              (seen.lines().empty() ? std::string() : ": " + seen.lines().back().text));
+    } else {
+      // A model file (platform/render reads them) placed like a template: the whole model,
+      // or one node and what is below it ("models/city_roads#Kit.RoadStraight").
+      const Json& mdl = j["model"];
+      checkKeys(*this, j,
+                {"model", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "nodes",
+                 "children"},
+                "model instance");
+      if (!mdl.is_string() || mdl.get<std::string>().empty()) {
+        error("\"model\" must be a model resource path (\"models/NAME\" or \"models/NAME#Node\")");
+        --depth_;
+        return nullptr;
+      }
+      placedName = mdl.get<std::string>();
+      LogCapture seen;
+      t = engine_.resources().load<Template>(placedName);
+      if (!t)
+        error("model \"" + placedName + "\" cannot be loaded" +
+              (seen.lines().empty() ? std::string() : ": " + seen.lines().back().text));
+    }
+    if (t) o = placeDocument(*t, placedName, myPath, out);
+    if (!o) {
+      --depth_;
+      return nullptr;
+    }
+    if (j.contains("name")) o->setName(name);
+    else name = o->name();
+    placed = o->components_.size();
+  } else {
+    checkKeys(*this, j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+              "object");
+    auto owned = engine_.world().makeDetached(name);
+    o = owned.get();
+    out.objects.push_back(std::move(owned));
+  }
+  const std::string finalPath = parentPath.empty() ? name : parentPath + "/" + name;
+  objectPath_ = finalPath;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+  }
+
+  applyMembers(j, o, finalPath, out, placed, placement);
   --depth_;
   return o;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
+#include "platform/render/model.h"
 #include "platform/render/renderer.h"
 
 namespace ts {
@@ -239,6 +240,7 @@ std::shared_ptr<const Mesh> SkinnedMeshRenderer::drawnMesh() const {
 void SkinnedMeshRenderer::reflect(Reflect<SkinnedMeshRenderer>& r) {
   r.base<MeshRendererBase>();
   r.field("primitive", &SkinnedMeshRenderer::primitive).field("mesh", &SkinnedMeshRenderer::meshAsset);
+  r.field("skin", &SkinnedMeshRenderer::skin).field("bones", &SkinnedMeshRenderer::bones);
 }
 
 }  // namespace ts

@@ -17,6 +17,7 @@
 namespace ts {
 
 class Engine;
+struct Skin;
 
 enum class ClearMode { Color, DepthOnly, Nothing };
 template <>
@@ -140,16 +141,30 @@ class MeshRenderer : public MeshRendererBase {
   static void reflect(Reflect<MeshRenderer>& r) { r.base<MeshRendererBase>(); }
 };
 
-// An animated body's renderer. The engine's rigs animate whole parts (joints move the
-// objects below them), so it draws its own mesh rigidly; it is a type of its own so that
-// game code can tell animated bodies from rigid props.
+// An animated body's renderer. Rigs of whole parts (joints move the objects below them)
+// draw its mesh rigidly, as a MeshRenderer does; it is a type of its own so that game code
+// can tell animated bodies from rigid props. Given a skin and its bones (a model file's
+// skinned mesh comes with both), the GPU bends the mesh instead: each vertex follows up
+// to four bone objects by its weights, from where the bones are in the frame drawn.
 class SkinnedMeshRenderer : public MeshRendererBase {
  public:
   PrimitiveType primitive = PrimitiveType::None;
   std::shared_ptr<Mesh> meshAsset;  // "mesh": resource path; wins over `primitive`
+  std::shared_ptr<Skin> skin;       // "skin": inverse bind matrices ("models/cat#skin/0")
+  std::vector<ObjectRef> bones;     // "bones": one object per joint of the skin, in its order
 
   // Its own mesh, else the MeshFilter's on its object.
   std::shared_ptr<const Mesh> drawnMesh() const override;
+  // Whether it draws bent: a mesh with joints and weights, a skin, and each of its bones.
+  bool skinning() const;
+  // Each joint's matrix this frame (the bone's world pose times its inverse bind matrix),
+  // which takes the mesh's vertices to world space; empty when it does not bend.
+  std::vector<Mat4> jointMatrices() const;
+  // Where the vertices of the mesh are this frame, in world space: the GPU's skinning done
+  // on the CPU (rigid meshes: their object's pose), for tools and tests.
+  std::vector<Vec3> worldPositions() const;
+  // Bent: a box around the mesh's bind-pose box carried by every joint.
+  Bounds worldBounds() const override;
   static void reflect(Reflect<SkinnedMeshRenderer>& r);
 };
 

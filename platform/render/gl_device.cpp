@@ -5,12 +5,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <tuple>
 
 #include "platform/core/log.h"
+#include "platform/render/model.h"
 
 namespace ts::render_detail {
 
@@ -112,6 +114,41 @@ void main() {
 }
 )";
 
+// Skinned meshes: the scene's vertex shader with each vertex carried by up to four joint
+// matrices (world space, from the Joints block) before the instance matrix. It feeds the
+// scene's fragment shader, so its outputs are the scene vertex shader's.
+constexpr int kJointBlockBinding = 7;
+const char* kSkinnedVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in uvec4 aJoints;
+layout(location = 9) in vec4 aWeights;
+layout(std140) uniform Joints { mat4 uJoints[128]; };
+uniform mat4 uViewProj;
+uniform vec2 uTiling;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  mat4 skin = aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
+              aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w];
+  mat4 m = mat4(iM0, iM1, iM2, iM3) * skin;
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vUv = aUv * uTiling;
+  vColor = iColor;
+  gl_Position = uViewProj * w;
+}
+)";
+
 GLuint compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);
@@ -203,6 +240,7 @@ struct GlDevice::Impl {
   GLuint white = 0;
   uint64_t epoch = 0;
   GlDraw2D draw2d;
+  GLuint skinnedProg = 0, jointUbo = 0;
   std::vector<Instance> instances;
 
   GLint loc(GLuint p, const char* n) { return glGetUniformLocation(p, n); }
@@ -273,8 +311,107 @@ struct GlDevice::Impl {
     glEnableVertexAttribArray(7);
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(Mat4)));
     glVertexAttribDivisor(7, 1);
+    if (m.skinned()) uploadSkin(m);
     glBindVertexArray(0);
     m.glEpoch_ = epoch;
+  }
+
+  // Joints (attribute 8) and weights (9) of a skinned mesh, in a buffer of their own; the
+  // mesh's vertex array is bound.
+  void uploadSkin(const Mesh& m) {
+    struct SkinVertex {
+      uint16_t joints[4];
+      Vec4 weights;
+    };
+    const SkinWeights& sk = m.skin();
+    std::vector<SkinVertex> v(sk.joints.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      std::copy(sk.joints[i].begin(), sk.joints[i].end(), v[i].joints);
+      v[i].weights = sk.weights[i];
+    }
+    glGenBuffers(1, &m.glSkinVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, m.glSkinVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SkinVertex)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(8);
+    glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                          reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+  }
+
+  // The uniforms the scene program holds now (light, fog, textures, view), copied into a
+  // program that shares its fragment shader, so that both light their surfaces alike
+  // whatever the light sets. The receiving program is bound.
+  void copySceneUniforms(GLuint to) {
+    GLint count = 0;
+    glGetProgramiv(to, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      char name[128] = {};
+      GLsizei length = 0;
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(to, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+      if (size != 1) continue;  // arrays: the joints, which come in their own block
+      const GLint src = glGetUniformLocation(sceneProg, name), dst = glGetUniformLocation(to, name);
+      if (src < 0 || dst < 0) continue;
+      float f[16] = {};
+      GLint n[4] = {};
+      switch (type) {
+        case GL_FLOAT: glGetUniformfv(sceneProg, src, f); glUniform1fv(dst, 1, f); break;
+        case GL_FLOAT_VEC2: glGetUniformfv(sceneProg, src, f); glUniform2fv(dst, 1, f); break;
+        case GL_FLOAT_VEC3: glGetUniformfv(sceneProg, src, f); glUniform3fv(dst, 1, f); break;
+        case GL_FLOAT_VEC4: glGetUniformfv(sceneProg, src, f); glUniform4fv(dst, 1, f); break;
+        case GL_FLOAT_MAT3: glGetUniformfv(sceneProg, src, f); glUniformMatrix3fv(dst, 1, GL_FALSE, f); break;
+        case GL_FLOAT_MAT4: glGetUniformfv(sceneProg, src, f); glUniformMatrix4fv(dst, 1, GL_FALSE, f); break;
+        case GL_INT_VEC2: glGetUniformiv(sceneProg, src, n); glUniform2iv(dst, 1, n); break;
+        case GL_INT_VEC3: glGetUniformiv(sceneProg, src, n); glUniform3iv(dst, 1, n); break;
+        case GL_INT_VEC4: glGetUniformiv(sceneProg, src, n); glUniform4iv(dst, 1, n); break;
+        default:  // int, bool and samplers (texture units)
+          glGetUniformiv(sceneProg, src, n);
+          glUniform1iv(dst, 1, n);
+          break;
+      }
+    }
+  }
+
+  // The frame's bent meshes of one kind (opaque or see-through), one draw each with its
+  // joints in the uniform block. Opaque ones draw before the rigid groups, see-through ones
+  // after everything else; the caller rebinds its own program afterwards.
+  void drawSkinned(const SceneFrame& f, bool transparentPass, RenderStats& stats) {
+    auto isPass = [&](const SkinnedDrawItem& it) { return it.material->transparent() == transparentPass; };
+    if (std::none_of(f.skinned.begin(), f.skinned.end(), isPass)) return;
+    glUseProgram(skinnedProg);
+    copySceneUniforms(skinnedProg);
+    const GLint tilingLoc = loc(skinnedProg, "uTiling"), unlitLoc = loc(skinnedProg, "uUnlit");
+    glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
+    if (transparentPass) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_CULL_FACE);
+    }
+    for (const SkinnedDrawItem& it : f.skinned) {
+      if (!isPass(it)) continue;
+      const Material& mat = *it.material;
+      upload(*it.mesh);
+      bindTexture(mat.mainTexture.get(), true);
+      glUniform2f(tilingLoc, mat.tiling.x, mat.tiling.y);
+      glUniform1i(unlitLoc, mat.unlit ? 1 : 0);
+      glBindBuffer(GL_UNIFORM_BUFFER, jointUbo);
+      glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(it.jointCount * sizeof(Mat4)),
+                      &f.joints[static_cast<size_t>(it.firstJoint)]);
+      // The joints already carry the vertices to world space.
+      const Instance one{Mat4(1.0f), mat.color};
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
+      glBindVertexArray(it.mesh->glVao_);
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->data().indices.size()), GL_UNSIGNED_INT,
+                              nullptr, 1);
+      ++stats.drawCalls;
+      ++stats.skinnedDrawCalls;
+      stats.triangles += it.mesh->triangleCount();
+    }
+    glBindVertexArray(0);
   }
 };
 
@@ -341,6 +478,13 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
 
   Impl& m = *dev->impl_;
   glGenBuffers(1, &m.instanceVbo);
+  m.skinnedProg = link(kSkinnedVs, kSceneFs, error);
+  if (!m.skinnedProg) return nullptr;  // the destructor cleans up
+  glUniformBlockBinding(m.skinnedProg, glGetUniformBlockIndex(m.skinnedProg, "Joints"), kJointBlockBinding);
+  glGenBuffers(1, &m.jointUbo);
+  glBindBuffer(GL_UNIFORM_BUFFER, m.jointUbo);
+  glBufferData(GL_UNIFORM_BUFFER, kMaxSkinJoints * sizeof(Mat4), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   auto makeStream = [](GLuint& vao, GLuint& vbo, int posComponents, GLsizei stride) {
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -379,6 +523,8 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(1, &m.instanceVbo);
     glDeleteBuffers(1, &m.effectVbo);
     glDeleteBuffers(1, &m.vbo2d);
+    glDeleteProgram(m.skinnedProg);
+    glDeleteBuffers(1, &m.jointUbo);
     glDeleteVertexArrays(1, &m.effectVao);
     glDeleteVertexArrays(1, &m.vao2d);
     glDeleteTextures(1, &m.white);
@@ -399,8 +545,9 @@ void GlDevice::releaseMesh(Mesh& m) {
     glDeleteVertexArrays(1, &m.glVao_);
     glDeleteBuffers(1, &m.glVbo_);
     glDeleteBuffers(1, &m.glIbo_);
+    if (m.glSkinVbo_) glDeleteBuffers(1, &m.glSkinVbo_);
   }
-  m.glVao_ = m.glVbo_ = m.glIbo_ = 0;
+  m.glVao_ = m.glVbo_ = m.glIbo_ = m.glSkinVbo_ = 0;
 }
 
 Vec2 GlDevice::drawableSize() const {
@@ -458,6 +605,8 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   const GLint unlitLoc = m.loc(m.sceneProg, "uUnlit");
   bool blending = false;
   glDisable(GL_BLEND);
+  m.drawSkinned(f, false, stats);
+  glUseProgram(m.sceneProg);
   for (auto& [key, inst] : groups) {
     const auto& [transparent, mesh, tex, unlit, tx, ty] = key;
     if (transparent && !blending) {  // transparent groups sort after the opaque ones
@@ -501,6 +650,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
       stats.triangles += static_cast<int>(b.vertices.size() / 3);
     }
   }
+  m.drawSkinned(f, true, stats);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

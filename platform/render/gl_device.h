@@ -14,6 +14,15 @@ struct SDL_Window;
 
 namespace ts::render_detail {
 
+// A mesh bent by its skin: `jointCount` matrices of the frame's `joints` from `firstJoint`
+// take its vertices to world space (drawn by the skinned program, one draw each).
+struct SkinnedDrawItem {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  int firstJoint = 0;
+  int jointCount = 0;
+};
+
 struct DrawItem {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
@@ -51,7 +60,13 @@ struct SceneFrame {
   LightState light;
   std::vector<DrawItem> items;
   std::vector<EffectBatch> effects;
+  std::vector<SkinnedDrawItem> skinned;
+  std::vector<Mat4> joints;  // the joint matrices of every skinned item, one after another
 };
+
+// Adds a renderer's bent mesh to the frame; false when it does not bend (it then draws
+// rigidly). Drawn with the renderer's first material, else `fallback`.
+bool addSkinnedItem(const MeshRendererBase& renderer, const Mesh& mesh, const Material& fallback, SceneFrame& frame);
 
 class GlDevice {
  public:

@@ -1,5 +1,6 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -60,6 +61,14 @@ Mesh::Mesh(MeshData data, std::string name) : data_(std::move(data)), name_(std:
   if (data_.normals.size() != data_.positions.size()) computeNormals(data_);
   if (data_.uvs.size() != data_.positions.size()) data_.uvs.assign(data_.positions.size(), Vec2(0.0f));
   for (const Vec3& p : data_.positions) bounds_.add(p);
+}
+
+Mesh::Mesh(MeshData data, SkinWeights skin, std::string name) : Mesh(std::move(data), std::move(name)) {
+  if (skin.joints.size() != data_.positions.size() || skin.weights.size() != data_.positions.size()) return;
+  skin_ = std::move(skin);
+  for (size_t i = 0; i < skin_.joints.size(); ++i)
+    for (int k = 0; k < 4; ++k)
+      if (skin_.weights[i][k] != 0.0f) skinJoints_ = std::max(skinJoints_, skin_.joints[i][k] + 1);
 }
 
 Mesh::~Mesh() { render_detail::GlDevice::releaseMesh(*this); }

@@ -3,6 +3,7 @@
 // load from mesh resources (Wavefront .obj or the engine's .mesh.json, see docs/RENDER.md).
 // The GPU copy is made lazily by the GL renderer, so meshes work headless.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,10 +42,20 @@ struct EnumNames<PrimitiveType> {
       {"Cone", PrimitiveType::Cone},         {"Quad", PrimitiveType::Quad}};
 };
 
+// How the vertices of a skinned mesh follow its skin's joints: up to four joints a vertex
+// (indices into the skin's joint list) with weights that sum to 1.
+struct SkinWeights {
+  std::vector<std::array<uint16_t, 4>> joints;  // one per position
+  std::vector<Vec4> weights;                    // one per position
+  bool empty() const { return joints.empty(); }
+};
+
 class Mesh {
  public:
   // Takes the geometry; missing normals are computed from the triangles.
   explicit Mesh(MeshData data, std::string name = {});
+  // A skinned mesh: `skin` has one entry per position (else it is dropped).
+  Mesh(MeshData data, SkinWeights skin, std::string name = {});
   ~Mesh();
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
@@ -61,13 +72,21 @@ class Mesh {
   const Bounds& bounds() const { return bounds_; }
   int triangleCount() const { return static_cast<int>(data_.indices.size() / 3); }
   const std::string& name() const { return name_; }
+  // Joints and weights of a skinned mesh (empty for rigid ones).
+  const SkinWeights& skin() const { return skin_; }
+  bool skinned() const { return !skin_.empty(); }
+  // Joints a skin needs for this mesh: its highest joint index plus one (0 when rigid).
+  int skinJointCount() const { return skinJoints_; }
 
  private:
   friend class render_detail::GlDevice;
   MeshData data_;
   Bounds bounds_;
   std::string name_;
+  SkinWeights skin_;
+  int skinJoints_ = 0;
   mutable unsigned glVao_ = 0, glVbo_ = 0, glIbo_ = 0;
+  mutable unsigned glSkinVbo_ = 0;  // joints and weights, beside the vertex buffer
   mutable uint64_t glEpoch_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/render/effects.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/model.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
 
@@ -15,7 +16,8 @@ namespace ts {
 
 // Registers every component of the module: Camera, Light, MeshFilter, MeshRenderer,
 // SkinnedMeshRenderer, ParticleEffect, TrailRibbon; and the resource loaders of Texture
-// and Sprite (.png), Mesh (.obj, .mesh.json) and Material (.mat.json).
+// and Sprite (.png), Mesh (.obj, .mesh.json), Material (.mat.json) and models (.glb, with
+// their parts: see model.h).
 void registerRenderComponents();
 
 }  // namespace ts

@@ -14,6 +14,7 @@
 #include "platform/core/world.h"
 #include "platform/render/effects.h"
 #include "platform/render/gl_device.h"
+#include "platform/render/model.h"
 #include "platform/render/render.h"
 
 namespace ts {
@@ -234,6 +235,10 @@ bool Renderer::drawNow(Engine& engine) {
       if (auto* mr = dynamic_cast<MeshRendererBase*>(d)) {
         auto mesh = mr->drawnMesh();
         if (!mesh || mesh->data().indices.empty()) continue;
+        if (render_detail::addSkinnedItem(*mr, *mesh, defaultMaterial(), f)) {
+          keep.push_back(std::move(mesh));
+          continue;
+        }
         const auto& mats = mr->sharedMaterials();
         const Material* mat = !mats.empty() && mats[0] ? mats[0].get() : &defaultMaterial();
         f.items.push_back(render_detail::DrawItem{mesh.get(), mat, d->gameObject().localToWorld()});
@@ -475,6 +480,7 @@ void registerRenderComponents() {
         }
         return m;
       }});
+  registerModelLoaders();
 }
 
 }  // namespace ts
