@@ -104,7 +104,8 @@ def build_mesh():
         b.cyl(0.075, 0.12, (s * 0.13, -0.8, 1.23), FUR, rot=(0, s * -18, 0), verts=4, radius2=0.0, bevel=0.0)
         b.cyl(0.04, 0.09, (s * 0.13, -0.818, 1.225), STRIPE, rot=(0, s * -18, 0), verts=4, radius2=0.0, bevel=0.0)
         b.box((0.07, 0.03, 0.04), (s * 0.095, -0.99, 1.075), EYE, rot=(0, 0, s * 12), bevel=0.006)
-        b.box((0.025, 0.12, 0.18), (s * 0.21, -0.88, 1.0), STRIPE, bevel=0.008)   # cheek marks
+        for k in (0, 1):   # cheek marks
+            b.box((0.03, 0.14, 0.035), (s * 0.2, -0.87 + 0.02 * k, 0.99 + 0.07 * k), STRIPE, rot=(20, 0, 0), bevel=0.006)
     b.box((0.08, 0.04, 0.045), (0, -1.135, 0.975), NOSE, bevel=0.01)
     # Tail along its bones, black tip.
     b.tag = 4
@@ -130,7 +131,7 @@ def build_mesh():
         lrings = [ring(tuple(h + Vector((0, 0, 0.04))), top_r * 0.85, top_r * 1.3, 6, plane="XY"),
                   ring(tuple(mid), top_r * 0.7, top_r * 0.95, 6, plane="XY"),
                   ring(tuple(t), 0.075, 0.085, 6, plane="XY")]
-        b.loft(lrings, lambda c: STRIPE if (0.45 < c.z < 0.52 or 0.6 < c.z < 0.66) and abs(c.x) > 0.25 else FUR)
+        b.loft(lrings, FUR)
         b.tag = tag_paw
         b.loft([ring(tuple(t), 0.075, 0.085, 6, plane="XY"),
                 ring(tuple(paw_t + Vector((0, 0.05, 0.05))), 0.08, 0.09, 6, plane="XY")], FUR)

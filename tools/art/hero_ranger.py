@@ -105,7 +105,7 @@ def mesh_upper_arm(b, s):
     b.box((0.34, 0.42, 0.26), (s * 0.04, 0, 0.04), RED, bevel=0.04, segments=2)     # shoulder = front wing
     b.box((0.345, 0.1, 0.265), (s * 0.04, -0.12, 0.04), WHITE, bevel=0.02)
     b.box((0.18, 0.18, 0.36), (0, 0, -0.22), TRIM, bevel=0.03)
-    b.cyl(0.1, 0.24, (0, 0, -0.4), METAL, rot=(0, 90, 0), verts=10, bevel=0.015)  # elbow
+    b.cyl(0.085, 0.2, (0, 0, -0.4), TRIM, rot=(0, 90, 0), verts=10, bevel=0.015)  # elbow
 
 
 def mesh_fore_arm(b, s):
@@ -267,7 +267,7 @@ def poses(root, joints, parts):
         "Spine": ((0, -0.98, 0.58), q(90), 1.0),
         "Chest": ((0, -1.62, 0.30), q(0), 1.0),
         "Head": ((0, -1.05, 0.42), q(0), 0.7),
-        "UpperArm.L": ((0.74, -1.28, 0.60), q(-90), 1.0),
+        "UpperArm.L": ((0.74, -1.2, 0.64), q(-90), 1.0),
         "ForeArm.L": ((0.63, -1.11, 0.34), q(-90), 1.0),
         "Hand.L": ((0.63, -1.28, 0.34), q(-90), 0.5),
         "Thigh.L": ((0.42, 0.42, 0.56), q(90), 1.0),

@@ -2,6 +2,7 @@
 
     blender -b -P tools/art/preview.py -- data/resources/models/NAME.glb OUT_PREFIX [kit|character]
 
+frames:     close looks at given frames, e.g. "... frames rest:0+Walk:0,8" (4th arg).
 kit:        every top-level Kit.* node laid out in a grid, one overview from above at
             three quarters, plus one close look per piece in rows of a contact sheet.
 character:  the rest pose from front and back, then for every animation a strip of
@@ -26,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 def args():
     a = sys.argv[sys.argv.index("--") + 1:]
-    only = a[3].split(",") if len(a) > 3 else None
+    only = a[3] if len(a) > 3 else None
     return a[0], a[1], (a[2] if len(a) > 2 else "kit"), only
 
 
@@ -225,7 +226,7 @@ def preview_character(scene, prefix, only=None):
         shots.append(path)
     sheet(shots, 4, prefix + "_rest.png")
     for clip in clips:
-        if only and clip not in only:
+        if only and clip not in only.split(","):
             continue
         set_clip(clip)
         end = 0
@@ -245,6 +246,24 @@ def preview_character(scene, prefix, only=None):
         sheet(shots, n, "%s_%s.png" % (prefix, clip))
 
 
+def preview_frames(scene, prefix, specs):
+    """Close looks: specs like "Walk:0,8,15" or "rest:0", three quarters from the front."""
+    objs = [o for o in scene.objects if o.type == "MESH" and not o.name.startswith("Preview")]
+    shots = []
+    for spec in specs:
+        clip, frames = spec.split(":")
+        set_clip(None if clip == "rest" else clip)
+        for f in frames.split(","):
+            scene.frame_set(int(f))
+            lo, hi = bounds(objs)
+            c = (lo + hi) / 2
+            camera(scene, c, (0.9, -1.2, 0.45), max((hi - lo).length, 1.0) * 1.9, lens=50)
+            path = "%s_%s%s.png" % (prefix, clip, f)
+            render(scene, path, 560, 420)
+            shots.append(path)
+    sheet(shots, min(3, len(shots)), prefix + "_frames.png")
+
+
 def main():
     glb, prefix, mode, only = args()
     bpy.ops.wm.read_factory_settings(use_empty=True)
@@ -256,6 +275,8 @@ def main():
     os.makedirs(os.path.dirname(os.path.abspath(prefix)), exist_ok=True)
     if mode == "kit":
         preview_kit(scene, prefix)
+    elif mode == "frames":
+        preview_frames(scene, prefix, only.split("+"))
     else:
         preview_character(scene, prefix, only)
 
