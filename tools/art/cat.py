@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artlib  # noqa: E402
 import bpy  # noqa: E402
 from artlib import Builder, ring  # noqa: E402
-from mathutils import Euler, Quaternion, Vector  # noqa: E402
+from mathutils import Euler, Vector  # noqa: E402
 
 FUR, STRIPE, BELLY = "Cat.Fur", "Cat.Stripe", "Cat.Belly"
 NOSE, EYE = "Cat.Nose", "Cat.Eye"

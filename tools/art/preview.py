@@ -50,6 +50,7 @@ def setup_world(scene):
     sun = bpy.data.objects.new("PreviewSun", bpy.data.lights.new("PreviewSun", "SUN"))
     sun.data.energy = 4.0
     sun.data.angle = math.radians(3)
+    sun.data.shadow_buffer_bias = 0.2
     sun.rotation_euler = (math.radians(50), math.radians(10), math.radians(35))
     scene.collection.objects.link(sun)
     ground = bpy.data.meshes.new("PreviewGround")
