@@ -169,7 +169,7 @@ def actors():
         place("Folding Ranger", "models/hero_ranger", (6.0, 0, 4), -35,
               components=[{"type": "Animator", "fields": {"controller": "anim/ranger/fold_loop"}}]),
         {"template": "DemoCar", "name": "Car", "position": [3.2, 0.6, 12], "rotation": [0, -6, 0]},
-        {"template": "KitCat", "name": "Cat", "position": [1.0, 0.05, 0], "rotation": [0, 200, 0]},
+        {"template": "KitCat", "name": "Cat", "position": [1.0, 0.55, 0], "rotation": [0, 200, 0]},
     ]
 
 
