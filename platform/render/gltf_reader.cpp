@@ -36,7 +36,7 @@ constexpr size_t kMaxStride = 252;
 
 // Model files are right-handed (+X to the model's left as it faces +Z); the engine's world
 // is left-handed. Mirroring X converts between them.
-Vec3 mirror(Vec3 v) { return Vec3(-v.x, v.y, v.z); }
+Vec3 mirror(Vec3 v) { return Vec3(0.0f - v.x, v.y, v.z); }
 Quat mirror(Quat q) { return Quat(q.w, q.x, -q.y, -q.z); }
 Mat4 mirror(const Mat4& m) {
   const Mat4 s = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f));
@@ -44,6 +44,49 @@ Mat4 mirror(const Mat4& m) {
 }
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+uint32_t word(const std::string& bytes, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+// The binary container, checked before the parser sees it so that a cut or foreign file
+// says so plainly: a 12-byte header ("glTF", version 2, length), a JSON chunk and at most
+// one binary chunk. `hasBinary` tells whether the binary chunk is there.
+bool checkContainer(const std::string& bytes, std::string& error, bool& hasBinary) {
+  hasBinary = false;
+  if (bytes.size() < 12 || bytes.compare(0, 4, "glTF") != 0) {
+    error = "not a glTF binary file (it does not begin with \"glTF\")";
+    return false;
+  }
+  if (word(bytes, 4) != 2) {
+    error = "glTF binary version " + std::to_string(word(bytes, 4)) + "; only version 2 is read";
+    return false;
+  }
+  const uint64_t declared = word(bytes, 8);
+  if (declared > bytes.size()) {
+    error = "the file is cut short: its header says " + std::to_string(declared) + " bytes, it holds " +
+            std::to_string(bytes.size());
+    return false;
+  }
+  size_t at = 12;
+  for (int chunk = 0; at < declared; ++chunk) {
+    if (declared - at < 8) {
+      error = "the file is cut short inside the header of chunk " + std::to_string(chunk);
+      return false;
+    }
+    const uint64_t length = word(bytes, at);
+    if (length > declared - at - 8) {
+      error = "the file is cut short: chunk " + std::to_string(chunk) + " says " + std::to_string(length) +
+              " bytes, " + std::to_string(declared - at - 8) + " remain";
+      return false;
+    }
+    if (chunk == 1 && word(bytes, at + 4) == 0x004E4942) hasBinary = true;
+    at += 8 + length;
+  }
+  return true;
+}
 
 // No file of a model is read but the model itself: buffers and images live inside it.
 bool noFileExists(const std::string&, void*) { return false; }
@@ -358,7 +401,8 @@ class Reader {
       d.indices.reserve(idx.size());
       for (const auto& i : idx) {
         if (i[0] >= n)
-          return fail(what + ": index " + std::to_string(i[0]) + " names a vertex past the " + std::to_string(n));
+          return fail(what + ": index " + std::to_string(i[0]) + " names a vertex it does not have (it has " +
+                      std::to_string(n) + ")");
         d.indices.push_back(i[0]);
       }
     } else {
@@ -643,6 +687,8 @@ std::shared_ptr<Model> Model::loadFile(const std::filesystem::path& file, std::s
     error = "the file is larger than 4 GB";
     return nullptr;
   }
+  bool hasBinary = false;
+  if (!checkContainer(*bytes, error, hasBinary)) return nullptr;
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks(tinygltf::FsCallbacks{&noFileExists, &samePath, &readNoFile, &writeNoFile, nullptr});
   tinygltf::Model g;
@@ -654,7 +700,8 @@ std::shared_ptr<Model> Model::loadFile(const std::filesystem::path& file, std::s
   if (!parsed) {
     while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
     std::replace(err.begin(), err.end(), '\n', ';');
-    error = "not a readable glTF binary file" + (err.empty() ? std::string() : ": " + err);
+    error = std::string(hasBinary ? "" : "the file has no binary chunk for its buffers; ") +
+            "not a readable glTF binary file" + (err.empty() ? std::string() : ": " + err);
     return nullptr;
   }
   auto model = std::make_shared<Model>();

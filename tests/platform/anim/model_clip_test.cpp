@@ -1,0 +1,172 @@
+// Animation clips from model files ("models/NAME#Clip"): their keys at chosen times
+// (linear and step), clips played by a controller graph on a placed model, the skinned
+// strip bending under its clip, and the clips the engine refuses.
+
+#include <gtest/gtest.h>
+
+#include "platform/anim/anim.h"
+#include "tests/platform/render/model_fixture.h"
+
+namespace ts {
+namespace {
+
+using test::degreesAbout;
+using test::sameRotation;
+
+class ModelClipTest : public test::ModelTest {
+ protected:
+  void SetUp() override {
+    registerAnimComponents();
+    ModelTest::SetUp();
+    installAnim(engine());
+    std::filesystem::create_directories(root / "resources" / "anim");
+    // One state per clip; "Bob" plays first.
+    std::ofstream(root / "resources" / "anim" / "parts.json") << R"({"layers": [{"name": "Base", "states": [
+      {"name": "Bob", "clip": "models/parts#Bob"}, {"name": "Blink", "clip": "models/parts#Blink"}]}]})";
+    std::ofstream(root / "resources" / "anim" / "strip.json") << R"({"layers": [{"name": "Base", "states": [
+      {"name": "Bend", "clip": "models/strip#Bend"}]}]})";
+  }
+  std::shared_ptr<AnimClip> clip(const std::string& path) { return engine().resources().load<AnimClip>(path); }
+  const JointTrack* track(const AnimClip& c, const std::string& path) {
+    for (const JointTrack& t : c.tracks)
+      if (t.path == path) return &t;
+    ADD_FAILURE() << "no track for \"" << path << "\"";
+    return nullptr;
+  }
+  // Seconds into the current state's cycle.
+  static float clipTime(const Animator& a) {
+    const AnimStateInfo s = a.currentState();
+    return std::fmod(s.normalizedTime, 1.0f) * s.length;
+  }
+};
+
+TEST_F(ModelClipTest, KeysAtChosenTimesLinearAndStep) {
+  auto bob = clip("models/parts#Bob");
+  auto blink = clip("models/parts#Blink");
+  ASSERT_TRUE(bob && blink) << log->dump();
+  EXPECT_EQ(bob->name, "Bob");
+  EXPECT_FLOAT_EQ(bob->duration, 2.0f);
+  EXPECT_TRUE(bob->loop);
+  EXPECT_FLOAT_EQ(blink->duration, 1.0f);
+  EXPECT_FALSE(blink->loop) << "the file's extras say \"loop\": false";
+  EXPECT_EQ(bob->tracks.size(), 3u);
+
+  struct PositionCase {
+    const AnimClip* clip;
+    const char* path;
+    float time;
+    Vec3 expected;
+  } positions[] = {
+      // Linear: halfway between keys is halfway between values (X mirrored: the file's
+      // +0.5 is -0.5 here).
+      {bob.get(), "Body", 0.5f, {0, 1.5f, 0}},
+      {bob.get(), "Body", 1.0f, {0, 2, 0}},
+      {bob.get(), "Body", 1.75f, {0, 1.25f, 0}},
+      {bob.get(), "Body", 5.0f, {0, 1, 0}},
+      // Step: each key holds until the next one.
+      {blink.get(), "Body/Head", 0.25f, {-0.5f, 0.75f, 0.25f}},
+      {blink.get(), "Body/Head", 0.5f, {-0.5f, 1.0f, 0.25f}},
+      {blink.get(), "Body/Head", 0.99f, {-0.5f, 1.0f, 0.25f}},
+      {blink.get(), "Body/Head", 1.0f, {-0.5f, 0.75f, 0.25f}},
+  };
+  for (const PositionCase& c : positions) {
+    SCOPED_TRACE(std::string(c.clip->name) + " " + c.path + " at " + std::to_string(c.time));
+    const JointTrack* t = track(*c.clip, c.path);
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(glm::distance(t->positions.sample(c.time), c.expected), 0.0f, 1e-5f);
+  }
+  // Rotation keys turn at an even rate between keys (0 to 90 degrees about X over 2 s).
+  const JointTrack* head = track(*bob, "Body/Head");
+  ASSERT_TRUE(head);
+  for (float t : {0.5f, 1.0f, 1.5f}) EXPECT_TRUE(sameRotation(head->rotations.sample(t), degreesAbout(kRight, 45 * t)));
+  const JointTrack* antenna = track(*bob, "Body/Head/Antenna");
+  ASSERT_TRUE(antenna);
+  EXPECT_NEAR(antenna->scales.sample(1.0f).y, 0.2f, 1e-6f);
+}
+
+TEST_F(ModelClipTest, AControllerGraphPlaysAModelsClipsOnItsNodes) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Rig", "model": "models/parts",
+    "components": [{"type": "Animator", "fields": {"controller": "anim/parts"}}]}]})"));
+  auto* animator = find("Rig")->getComponent<Animator>();
+  GameObject* body = find("Rig/Body");
+  GameObject* antenna = find("Rig/Body/Head/Antenna");
+  ASSERT_TRUE(animator && body && antenna);
+  step(45);  // 0.75 s into Bob
+  float t = clipTime(*animator);
+  ASSERT_GT(t, 0.6f);
+  ASSERT_LT(t, 0.9f);
+  EXPECT_NEAR(body->localPosition().y, 1.0f + t, 1e-4f);
+  EXPECT_NEAR(antenna->localScale().x, 0.1f + 0.1f * t, 1e-4f) << "scale keys move the node's scale";
+  EXPECT_TRUE(sameRotation(find("Rig/Body/Head")->localRotation(), degreesAbout(kRight, 45 * t)));
+
+  // The step clip jumps, and a one-shot clip holds its last key.
+  animator->play("Blink");
+  step(15);
+  t = clipTime(*animator);
+  ASSERT_LT(t, 0.5f);
+  EXPECT_FLOAT_EQ(find("Rig/Body/Head")->localPosition().y, 0.75f);
+  step(15);
+  EXPECT_FLOAT_EQ(find("Rig/Body/Head")->localPosition().y, 1.0f);
+  step(60);
+  EXPECT_FLOAT_EQ(find("Rig/Body/Head")->localPosition().y, 0.75f);
+  EXPECT_TRUE(animator->isCurrentState("Blink"));
+  EXPECT_EQ(log->count(LogLevel::Warning, "anim/parts"), 0) << log->dump();
+}
+
+// The file turns Bone2 by +90 degrees about its +Z over 1 s. Mirrored into the engine's
+// world that is -90: the top half swings towards +X, as the file's right-handed view shows
+// it swinging to the left of a viewer facing the model.
+TEST_F(ModelClipTest, TheStripBendsUnderItsClip) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Strip", "model": "models/strip",
+    "components": [{"type": "Animator", "fields": {"controller": "anim/strip"}}]}]})"));
+  auto* animator = find("Strip")->getComponent<Animator>();
+  auto* skinned = find("Strip/Rig/StripMesh")->getComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(animator && skinned);
+  step(30);
+  const float t = clipTime(*animator);
+  ASSERT_GT(t, 0.3f);
+  ASSERT_LT(t, 0.7f);
+  const float angle = glm::radians(90.0f * t);
+  EXPECT_TRUE(sameRotation(find("Strip/Rig/Bone1/Bone2")->localRotation(), degreesAbout(kForward, -90 * t)));
+  const std::vector<Vec3> p = skinned->worldPositions();
+  ASSERT_EQ(p.size(), 10u);
+  const Vec3 tip = 0.5f * (p[8] + p[9]);
+  EXPECT_NEAR(glm::distance(tip, Vec3(std::sin(angle), 1 + std::cos(angle), 0)), 0.0f, 1e-4f);
+  const Vec3 foot = 0.5f * (p[0] + p[1]);
+  EXPECT_NEAR(glm::distance(foot, Vec3(0)), 0.0f, 1e-5f);
+}
+
+TEST_F(ModelClipTest, RefusedAndUnknownClipsSayWhy) {
+  // Loading the file warns once about the clip it leaves out, naming file and animation.
+  ASSERT_TRUE(engine().resources().load<Model>("models/parts"));
+  EXPECT_EQ(log->count(LogLevel::Warning, "animation \"Smooth\" uses CUBICSPLINE interpolation"), 1) << log->dump();
+  EXPECT_TRUE(log->hasWarning("parts.glb"));
+  struct Case {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"models/parts#Smooth", "its animation \"Smooth\" is left out: it uses CUBICSPLINE interpolation"},
+      {"models/parts#Run", "no animation \"Run\" (clips: Bob, Blink)"},
+      {"models/parts", "a model file holds its clips by name: \"models/parts#ClipName\""},
+      {"models/bad_truncated#Walk", "the file is cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    log->clear();
+    EXPECT_FALSE(clip(c.path));
+    EXPECT_TRUE(log->hasError(c.error)) << log->dump();
+    EXPECT_EQ(log->count(LogLevel::Error), 1) << log->dump();
+  }
+  // A graph naming a refused clip plays nothing in that state, with a warning.
+  std::ofstream(root / "resources" / "anim" / "smooth.json") << R"({"layers": [{"name": "Base", "states": [
+      {"name": "Smooth", "clip": "models/parts#Smooth"}]}]})";
+  log->clear();
+  ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Rig", "model": "models/parts",
+    "components": [{"type": "Animator", "fields": {"controller": "anim/smooth"}}]}]})"));
+  step(2);
+  EXPECT_TRUE(log->hasWarning("clip \"models/parts#Smooth\": cannot be loaded")) << log->dump();
+  EXPECT_EQ(find("Rig/Body")->localPosition(), Vec3(0, 1, 0));
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,310 @@
+// Model files placed in scenes (headless): the objects a model becomes, its materials and
+// shared meshes, kit pieces, scene overrides of named nodes, templates that wrap models,
+// the CPU side of skinning, and bad files that never half-load.
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/render/model_fixture.h"
+
+namespace ts {
+namespace {
+
+using test::degreesAbout;
+using test::sameRotation;
+
+class ModelSceneTest : public test::ModelTest {};
+
+const Material* materialOf(GameObject* o) {
+  auto* r = o ? o->getComponent<MeshRendererBase>() : nullptr;
+  return r && r->sharedMaterial() ? r->sharedMaterial().get() : nullptr;
+}
+const Mesh* meshOf(GameObject* o) {
+  auto* f = o ? o->getComponent<MeshFilter>() : nullptr;
+  return f ? f->mesh().get() : nullptr;
+}
+
+TEST_F(ModelSceneTest, AModelBecomesItsNodesWithPosesMeshesAndMaterials) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Rig", "model": "models/parts", "position": [0, 0, 10]}]})"));
+  GameObject* rig = find("Rig");
+  ASSERT_TRUE(rig);
+  EXPECT_EQ(rig->position(), Vec3(0, 0, 10));
+  std::vector<std::string> top;
+  for (GameObject* c : rig->children()) top.push_back(c->name());
+  EXPECT_EQ(top, (std::vector<std::string>{"Body", "Kit.Crate"}));
+  GameObject* body = find("Rig/Body");
+  GameObject* head = find("Rig/Body/Head");
+  GameObject* socket = find("Rig/Body/Socket.Weapon");
+  GameObject* antenna = find("Rig/Body/Head/Antenna");
+  GameObject* visor = find("Rig/Body/Head");
+  GameObject* glass = find("Rig/Body/Head/Head.1");
+  ASSERT_TRUE(body && head && socket && antenna && glass);
+
+  // Poses as in the file, with X mirrored into the engine's left-handed world: the file's
+  // 90 degree turn about +Y is -90 here, and its -X (the model's right) is +X.
+  EXPECT_EQ(body->localPosition(), Vec3(0, 1, 0));
+  EXPECT_TRUE(sameRotation(body->localRotation(), degreesAbout(kUp, -90)));
+  EXPECT_EQ(body->localScale(), Vec3(1, 2, 1));
+  EXPECT_NEAR(glm::distance(head->localPosition(), Vec3(-0.5f, 0.75f, 0.25f)), 0.0f, 1e-6f);
+  EXPECT_NEAR(glm::distance(socket->localPosition(), Vec3(0.6f, 0, 0)), 0.0f, 1e-6f);
+  EXPECT_NEAR(glm::distance(antenna->localScale(), Vec3(0.1f)), 0.0f, 1e-6f);
+  EXPECT_FALSE(socket->getComponent<MeshRenderer>()) << "an empty node draws nothing";
+
+  // One mesh in the file, used by three nodes: one shared Mesh.
+  const Mesh* cube = meshOf(body);
+  ASSERT_TRUE(cube);
+  EXPECT_EQ(cube->triangleCount(), 12);
+  EXPECT_EQ(meshOf(antenna), cube);
+  EXPECT_EQ(meshOf(find("Rig/Kit.Crate")), cube);
+  EXPECT_NE(meshOf(visor), meshOf(glass)) << "each primitive of a mesh is a mesh of its own";
+
+  const Material* paint = materialOf(body);
+  ASSERT_TRUE(paint);
+  EXPECT_EQ(paint->name, "Paint");
+  EXPECT_EQ(paint->color, (Color{0.8f, 0.1f, 0.1f, 1.0f}));
+  EXPECT_FALSE(paint->unlit);
+  EXPECT_EQ(materialOf(antenna), paint);
+  const Material* visorMat = materialOf(visor);
+  ASSERT_TRUE(visorMat);
+  EXPECT_TRUE(visorMat->unlit) << "an emissive surface shines in its own colour";
+  EXPECT_EQ(visorMat->color, (Color{0, 1, 1, 1}));
+  const Material* glassMat = materialOf(glass);
+  ASSERT_TRUE(glassMat && glassMat->mainTexture);
+  EXPECT_TRUE(glassMat->transparent());
+  EXPECT_FLOAT_EQ(glassMat->color.a, 0.5f);
+  EXPECT_EQ(glassMat->mainTexture->size(), Vec2(2, 2));
+  EXPECT_EQ(glassMat->mainTexture->filter, TextureFilter::Nearest);
+  EXPECT_EQ(glassMat->mainTexture->pixel(0, 0), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(glassMat->mainTexture->pixel(1, 0), (Color{0, 0, 0, 1}));
+
+  // What the file says beyond what the engine draws stays with the model.
+  auto model = engine().resources().load<Model>("models/parts");
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->materialInfo.size(), 3u);
+  EXPECT_FLOAT_EQ(model->materialInfo[0].metallic, 0.2f);
+  EXPECT_FLOAT_EQ(model->materialInfo[0].roughness, 0.6f);
+  EXPECT_EQ(model->materialInfo[2].alpha, ModelMaterialInfo::Alpha::Blend);
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+}
+
+TEST_F(ModelSceneTest, KitPiecesStandAtTheirPlaceAndShareMeshesAndMaterials) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"model": "models/parts#Kit.Crate", "position": [1, 0, 0]},
+    {"name": "Crate2", "model": "models/parts#Kit.Crate", "position": [3, 0, 0], "rotation": [0, 90, 0]},
+    {"name": "Crate3", "model": "models/parts#Kit.Crate"}
+  ]})"));
+  GameObject* first = find("Kit.Crate");
+  GameObject* second = find("Crate2");
+  GameObject* third = find("Crate3");
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(first->children().size(), 1u);
+  EXPECT_EQ(first->position(), Vec3(1, 0, 0));
+  EXPECT_TRUE(sameRotation(second->rotation(), degreesAbout(kUp, 90)));
+  // The piece's own place in the file is not where it goes: it stands at the origin.
+  EXPECT_EQ(third->position(), Vec3(0));
+  EXPECT_TRUE(sameRotation(third->rotation(), identityQuat()));
+  EXPECT_FALSE(world().find("Body")) << "only the node and what is below it";
+  // The same Mesh and Material objects everywhere, so the renderer batches them.
+  for (GameObject* o : {first, second, third, find("Crate3/Lid")}) {
+    EXPECT_EQ(meshOf(o), meshOf(first));
+    EXPECT_EQ(materialOf(o), materialOf(first));
+  }
+  // Parts load on their own by path, as the same shared objects.
+  EXPECT_EQ(engine().resources().load<Mesh>("models/parts#mesh/0").get(), meshOf(first));
+  EXPECT_EQ(engine().resources().load<Material>("models/parts#material/0").get(), materialOf(first));
+  // Placed from code.
+  GameObject* fromCode = instantiateModel(engine(), "models/parts#Lid", first);
+  ASSERT_TRUE(fromCode);
+  EXPECT_EQ(fromCode->parent(), first);
+  EXPECT_EQ(meshOf(fromCode), meshOf(first));
+}
+
+TEST_F(ModelSceneTest, ScenesChangeNamedNodesAddComponentsAndReferToNodes) {
+  std::filesystem::create_directories(root / "resources" / "materials");
+  std::ofstream(root / "resources" / "materials" / "green.mat.json") << R"({"color": [0, 1, 0]})";
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Rig", "model": "models/parts", "tag": "Player",
+     "components": [{"type": "MeshFilter", "fields": {"primitive": "Sphere"}}],
+     "nodes": {
+       "Body": {"components": [{"type": "MeshRenderer", "fields": {"materials": ["materials/green"]}}]},
+       "Body/Head/Antenna": {"active": false},
+       "Body/Socket.Weapon": {"components": [{"type": "MeshFilter", "fields": {"primitive": "Box"}},
+                                             {"type": "MeshRenderer"}],
+                              "children": [{"name": "Blade", "position": [0, 0, 1]}]}
+     }},
+    {"name": "Pointer", "components": [{"type": "SkinnedMeshRenderer", "fields": {"bones": ["Rig/Body/Head"]}}]}
+  ]})"));
+  GameObject* body = find("Rig/Body");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(find("Rig")->tag(), "Player");
+  EXPECT_TRUE(find("Rig")->getComponent<MeshFilter>());
+  // The model's renderer changed in place: still one, with the scene's material.
+  EXPECT_EQ(body->getComponents<MeshRenderer>().size(), 1u);
+  EXPECT_EQ(materialOf(body)->color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(materialOf(find("Rig/Body/Head/Antenna"))->name, "Paint") << "other users of the material keep it";
+  EXPECT_FALSE(find("Rig/Body/Head/Antenna")->activeSelf());
+  EXPECT_TRUE(find("Rig/Body/Socket.Weapon")->getComponent<MeshRenderer>());
+  EXPECT_TRUE(find("Rig/Body/Socket.Weapon/Blade"));
+  // References from the scene reach the model's nodes.
+  auto* pointer = find("Pointer")->getComponent<SkinnedMeshRenderer>();
+  ASSERT_EQ(pointer->bones.size(), 1u);
+  EXPECT_EQ(pointer->bones[0].get(), find("Rig/Body/Head"));
+
+  // Mistakes in the overrides are errors of the scene that name the place.
+  struct Case {
+    const char* object;
+    const char* error;
+  } cases[] = {
+      {R"({"name": "R", "model": "models/parts", "nodes": {"Body/Nose": {"active": false}}})",
+       "object \"R\": no object \"Body/Nose\" below the placed root"},
+      {R"({"name": "R", "model": "models/parts", "nodes": {"Body": {"name": "X"}}})",
+       "object \"R/Body\": unknown node member \"name\""},
+      {R"({"name": "R", "model": "models/parts", "nodes": {"Body": {"components": [
+           {"type": "MeshRenderer", "fields": {"materials": ["materials/none"]}}]}}})",
+       "object \"R/Body\", component \"MeshRenderer\", field \"materials[0]\""},
+      {R"({"name": "R", "nodes": {}})", "unknown object member \"nodes\""},
+      {R"({"name": "R", "model": 3})", "\"model\" must be a model resource path"},
+      {R"({"name": "R", "model": "models/parts#Nose"})", "no node \"Nose\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    log->clear();
+    EXPECT_FALSE(tryScene(std::string(R"({"objects": [)") + c.object + "]}"));
+    EXPECT_TRUE(log->hasError(c.error)) << log->dump();
+  }
+  EXPECT_TRUE(world().find("Rig/Body")) << "a refused scene leaves the loaded one alone";
+}
+
+TEST_F(ModelSceneTest, TemplatesWrapModels) {
+  writeTemplate("CrateStack", R"({"objects": [{"name": "Crates", "model": "models/parts#Kit.Crate",
+    "nodes": {"Lid": {"scale": [1, 0.5, 1]}},
+    "children": [{"name": "Top", "model": "models/parts#Kit.Crate", "position": [0, 1, 0]}]}]})");
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"template": "CrateStack", "name": "StackA", "position": [2, 0, 0], "nodes": {"Top/Lid": {"active": false}}},
+    {"template": "CrateStack", "name": "StackB", "position": [-2, 0, 0]}
+  ]})"));
+  EXPECT_EQ(find("StackA/Lid")->localScale(), Vec3(1, 0.5f, 1));
+  EXPECT_FALSE(find("StackA/Top/Lid")->activeSelf());
+  EXPECT_TRUE(find("StackB/Top/Lid")->activeSelf());
+  EXPECT_EQ(find("StackB/Top")->position(), Vec3(-2, 1, 0));
+  auto tpl = engine().resources().templateByName("CrateStack");
+  ASSERT_TRUE(tpl);
+  GameObject* copy = world().instantiate(*tpl, Vec3(0, 0, 5), identityQuat());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(meshOf(copy->findChild("Top/Lid")), meshOf(find("StackA/Lid")));
+  // A copy of a live model keeps naming the model's parts.
+  GameObject* clone = world().clone(*find("StackB"));
+  ASSERT_TRUE(clone) << log->dump();
+  EXPECT_EQ(meshOf(clone->findChild("Lid")), meshOf(find("StackA/Lid")));
+  EXPECT_EQ(materialOf(clone->findChild("Lid")), materialOf(find("StackA/Lid")));
+}
+
+// The strip is 2 m tall along +Y, 0.2 m wide, on Bone1 (its foot) and Bone2 (1 m up);
+// rows at y = 0 and 0.5 follow Bone1, y = 1 both by half, y = 1.5 and 2 follow Bone2.
+TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Strip", "model": "models/strip"}]})"));
+  auto* r = find("Strip/Rig/StripMesh")->getComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->skinning());
+  ASSERT_EQ(r->bones.size(), 2u);
+  EXPECT_EQ(r->bones[0].get(), find("Strip/Rig/Bone1"));
+  EXPECT_EQ(r->bones[1].get(), find("Strip/Rig/Bone1/Bone2"));
+  EXPECT_FALSE(r->gameObject().getComponent<MeshFilter>()) << "skinned meshes are no physics geometry";
+
+  auto expectAt = [&](const std::function<Vec3(Vec3)>& expected, const char* what) {
+    SCOPED_TRACE(what);
+    const auto& bind = r->drawnMesh()->data().positions;
+    const std::vector<Vec3> now = r->worldPositions();
+    ASSERT_EQ(now.size(), bind.size());
+    for (size_t i = 0; i < bind.size(); ++i)
+      EXPECT_NEAR(glm::distance(now[i], expected(bind[i])), 0.0f, 1e-5f)
+          << "vertex " << i << " bound at (" << bind[i].x << ", " << bind[i].y << ")";
+  };
+  expectAt([](Vec3 p) { return p; }, "rest pose: the bind pose");
+
+  // Bone2 turns 90 degrees about +Z: what follows it swings round its joint at (0, 1).
+  find("Strip/Rig/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
+  const Quat turn = degreesAbout(kForward, 90);
+  auto bent = [&](Vec3 p) {
+    const Vec3 joint(0, 1, 0);
+    const Vec3 swung = joint + turn * (p - joint);
+    if (p.y < 0.75f) return p;
+    if (p.y < 1.25f) return 0.5f * p + 0.5f * swung;
+    return swung;
+  };
+  expectAt(bent, "Bone2 turned");
+  const Vec3 tip = 0.5f * (r->worldPositions()[8] + r->worldPositions()[9]);
+  EXPECT_NEAR(glm::distance(tip, Vec3(-1, 1, 0)), 0.0f, 1e-5f);
+
+  // Moving the whole model carries the bones, so the mesh, with it.
+  find("Strip")->setPosition(Vec3(5, 0, 0));
+  expectAt([&](Vec3 p) { return bent(p) + Vec3(5, 0, 0); }, "model moved");
+  const Bounds b = r->worldBounds();
+  for (const Vec3& p : r->worldPositions()) {
+    EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, b.min - 1e-5f)) && glm::all(glm::lessThanEqual(p, b.max + 1e-5f)));
+  }
+
+  // A bone gone: the mesh draws rigidly where its object is.
+  world().destroy(find("Strip/Rig/Bone1/Bone2"));
+  EXPECT_FALSE(r->skinning());
+  EXPECT_TRUE(r->jointMatrices().empty());
+}
+
+// Every way a file can be bad: the scene that places it does not load, one error line
+// names the file and the fault, and nothing of it is built.
+TEST_F(ModelSceneTest, BadFilesFailTheirSceneWithOneErrorAndBuildNothing) {
+  struct Case {
+    const char* model;
+    const char* fault;
+  } cases[] = {
+      {"bad_not_gltf", "not a glTF binary file"},
+      {"bad_truncated", "the file is cut short: its header says"},
+      {"bad_required_extension", "requires the extension \"KHR_draco_mesh_compression\""},
+      {"bad_missing_buffer", "the file has no binary chunk for its buffers"},
+      {"bad_accessor_range", "4000 elements from byte 0 read past the end of buffer view 0"},
+      {"bad_index_range", "index 7 names a vertex it does not have"},
+      {"bad_node_loop", "is also the child of another"},
+      {"bad_skin_no_ibm", "skin 0 \"StripSkin\" has no inverse bind matrices"},
+      {"no_such_model", "not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    log->clear();
+    const std::string path = std::string("models/") + c.model;
+    EXPECT_FALSE(tryScene(R"({"objects": [{"name": "Good", "model": "models/parts"},
+                                          {"name": "Bad", "model": ")" + path + R"("}]})"));
+    EXPECT_TRUE(world().roots().empty()) << "nothing of a refused scene is built";
+    // The file's own line, once, however many parts of it were asked for...
+    EXPECT_EQ(log->count(LogLevel::Error, std::string("models/") + c.model), 2) << log->dump();
+    EXPECT_EQ(log->count(LogLevel::Error, c.fault), 2) << log->dump();
+    // ...and the scene's, naming the object.
+    EXPECT_TRUE(log->hasError("object \"Bad\": model \"" + path + "\" cannot be loaded")) << log->dump();
+    EXPECT_FALSE(engine().resources().load<Model>(path));
+  }
+}
+
+TEST_F(ModelSceneTest, PartsOfAFileNamedWrongSayWhatThereIs) {
+  struct Case {
+    const char* path;
+    bool mesh;  // else a material
+    const char* error;
+  } cases[] = {
+      {"models/parts#mesh/7", true, "no mesh 7 primitive 0 (the file has 2 meshes)"},
+      {"models/parts#mesh/1/2", true, "no mesh 1 primitive 2"},
+      {"models/parts#Cube", true, "a model's mesh is named \"mesh/M\" or \"mesh/M/P\""},
+      {"models/parts", true, "a model's mesh is named"},
+      {"models/parts#material/3", false, "no material 3 (the file has 3)"},
+      {"models/bad_truncated#material/0", false, "the file is cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    log->clear();
+    const bool loaded = c.mesh ? engine().resources().load<Mesh>(c.path) != nullptr
+                               : engine().resources().load<Material>(c.path) != nullptr;
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(log->hasError(c.error)) << log->dump();
+    EXPECT_EQ(log->count(LogLevel::Error), 1) << log->dump();
+  }
+}
+
+}  // namespace
+}  // namespace ts
