@@ -157,6 +157,14 @@ void Light::reflect(Reflect<Light>& r) {
   r.field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("ambient", &Light::ambient)
+      .field("groundAmbient", &Light::groundAmbient)
+      .field("shadows", &Light::shadows)
+      .field("shadowDistance", &Light::shadowDistance)
+      .field("shadowStrength", &Light::shadowStrength)
+      .field("skyZenith", &Light::skyZenith)
+      .field("skyHorizon", &Light::skyHorizon)
+      .field("skyGround", &Light::skyGround)
+      .field("sunSize", &Light::sunSize)
       .field("fog", &Light::fog)
       .field("fogColor", &Light::fogColor)
       .field("fogStart", &Light::fogStart)
@@ -228,7 +236,11 @@ Bounds MeshRendererBase::worldBounds() const {
   return mesh->bounds().transformed(gameObject().localToWorld());
 }
 
-void MeshRendererBase::reflect(Reflect<MeshRendererBase>& r) { r.field("materials", &MeshRendererBase::materials_); }
+void MeshRendererBase::reflect(Reflect<MeshRendererBase>& r) {
+  r.field("materials", &MeshRendererBase::materials_)
+      .field("castShadows", &MeshRendererBase::castShadows)
+      .field("receiveShadows", &MeshRendererBase::receiveShadows);
+}
 
 std::shared_ptr<const Mesh> SkinnedMeshRenderer::drawnMesh() const {
   if (meshAsset) return meshAsset;

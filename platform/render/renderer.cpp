@@ -209,12 +209,27 @@ bool Renderer::drawNow(Engine& engine) {
       f.light.color = l->color;
       f.light.intensity = l->intensity;
       f.light.ambient = l->ambient;
+      f.light.groundAmbient = l->groundAmbient;
+      f.light.shadows = l->shadows;
+      f.light.shadowDistance = l->shadowDistance;
+      f.light.shadowStrength = l->shadowStrength;
+      f.light.skyZenith = l->skyZenith;
+      f.light.skyHorizon = l->skyHorizon;
+      f.light.skyGround = l->skyGround;
+      f.light.sunSize = l->sunSize;
       f.light.fog = l->fog;
       f.light.fogColor = l->fogColor;
       f.light.fogStart = l->fogStart;
       f.light.fogEnd = l->fogEnd;
     }
     const Frustum frustum = Frustum::fromMatrix(f.proj * f.view);
+    if (f.light.shadows && f.light.shadowDistance > 0 && f.light.shadowStrength > 0) {
+      const GameObject& co = cam->gameObject();
+      f.shadow = render_detail::fitShadowView(co.position(), co.forward(), cam->fieldOfView, cam->aspect(),
+                                              cam->nearClip, std::min(f.light.shadowDistance, cam->farClip),
+                                              f.light.direction);
+      f.shadow.strength = std::clamp(f.light.shadowStrength, 0.0f, 1.0f);
+    }
     const Vec3 camRight = cam->gameObject().right(), camUp = cam->gameObject().up();
     std::vector<std::shared_ptr<const Mesh>> keep;  // meshes stay alive through the draw
     std::map<const Texture*, size_t> effectBatch;
@@ -230,9 +245,14 @@ bool Renderer::drawNow(Engine& engine) {
       Drawable* d = ref.get();
       if (!d || !d->isActiveAndEnabled()) continue;
       Bounds b = d->worldBounds();
-      if (!b.valid || !frustum.intersects(b.min, b.max)) continue;
-      ++stats_.drawnRenderers;
-      if (auto* mr = dynamic_cast<MeshRendererBase*>(d)) {
+      if (!b.valid) continue;
+      const bool inView = frustum.intersects(b.min, b.max);
+      auto* mr = dynamic_cast<MeshRendererBase*>(d);
+      // Outside the view only a mesh that throws a shadow into it is drawn (into the map).
+      const bool caster = mr && mr->castShadows && f.shadow.enabled && f.shadow.casters.intersects(b.min, b.max);
+      if (!inView && !caster) continue;
+      if (inView) ++stats_.drawnRenderers;
+      if (mr) {
         auto mesh = mr->drawnMesh();
         if (!mesh || mesh->data().indices.empty()) continue;
         if (render_detail::addSkinnedItem(*mr, *mesh, defaultMaterial(), f)) {
@@ -241,7 +261,8 @@ bool Renderer::drawNow(Engine& engine) {
         }
         const auto& mats = mr->sharedMaterials();
         const Material* mat = !mats.empty() && mats[0] ? mats[0].get() : &defaultMaterial();
-        f.items.push_back(render_detail::DrawItem{mesh.get(), mat, d->gameObject().localToWorld()});
+        f.items.push_back(render_detail::DrawItem{mesh.get(), mat, d->gameObject().localToWorld(), inView,
+                                                  caster && !mat->transparent(), mr->receiveShadows});
         keep.push_back(std::move(mesh));
       } else if (auto* pe = dynamic_cast<ParticleEffect*>(d)) {
         auto& v = batchFor(pe->texture.get());

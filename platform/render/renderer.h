@@ -36,11 +36,14 @@ struct RenderOptions {
   bool fullscreen = false;
   // Offscreen: draw every frame instead of only captured ones (benchmarks).
   bool drawEveryFrame = false;
+  // Samples per pixel of the 3D scene (window and offscreen alike); 0 or 1: none.
+  int multisamples = 4;
 };
 
 // What the last drawn frame cost.
 struct RenderStats {
-  int drawCalls = 0;         // GL draw calls of the 3D scene
+  int drawCalls = 0;         // GL draw calls of the 3D scene (the sky included)
+  int shadowDrawCalls = 0;   // GL draw calls of the shadow pass
   int triangles = 0;         // 3D triangles submitted
   int drawnRenderers = 0;    // renderers inside the drawing camera's view
   int visibleRenderers = 0;  // renderers seen by some enabled camera
