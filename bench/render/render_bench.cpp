@@ -216,7 +216,7 @@ struct CityBlock {
     o.height = 720;
     o.multisamples = multisamples;
     if (!installRender(*engine, o)) return false;
-    renderer = Renderer::of(*engine);
+    renderer = engine->system<Renderer>();
     World& w = engine->world();
     GameObject* cam = w.createObject("Cam");
     cam->setTag("MainCamera");

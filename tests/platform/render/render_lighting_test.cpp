@@ -34,7 +34,7 @@ class RenderLightingTest : public test::EngineTest {
     return installRender(engine(), o);
   }
 
-  Renderer& renderer() { return *Renderer::of(engine()); }
+  Renderer& renderer() { return *engine().system<Renderer>(); }
 
   void capture() { ASSERT_TRUE(renderer().capture(engine(), px, w, h)); }
 
