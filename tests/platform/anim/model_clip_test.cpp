@@ -107,9 +107,10 @@ TEST_F(ModelClipTest, AControllerGraphPlaysAModelsClipsOnItsNodes) {
   EXPECT_FLOAT_EQ(find("Rig/Body/Head")->localPosition().y, 0.75f);
   step(15);
   EXPECT_FLOAT_EQ(find("Rig/Body/Head")->localPosition().y, 1.0f);
-  step(60);
+  step(75);  // 1.75 s: a looping clip would be in its second half again, at 1.0
   EXPECT_FLOAT_EQ(find("Rig/Body/Head")->localPosition().y, 0.75f);
   EXPECT_TRUE(animator->isCurrentState("Blink"));
+  EXPECT_FALSE(animator->currentState().loop);
   EXPECT_EQ(log->count(LogLevel::Warning, "anim/parts"), 0) << log->dump();
 }
 

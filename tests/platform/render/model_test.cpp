@@ -136,7 +136,9 @@ TEST_F(ModelSceneTest, ScenesChangeNamedNodesAddComponentsAndReferToNodes) {
                                              {"type": "MeshRenderer"}],
                               "children": [{"name": "Blade", "position": [0, 0, 1]}]}
      }},
-    {"name": "Pointer", "components": [{"type": "SkinnedMeshRenderer", "fields": {"bones": ["Rig/Body/Head"]}}]}
+    {"name": "Pointer", "components": [{"type": "SkinnedMeshRenderer", "fields": {"bones": ["Rig/Body/Head"]}}]},
+    {"name": "Piece", "model": "models/parts#Kit.Crate",
+     "components": [{"type": "MeshRenderer", "enabled": false, "fields": {"materials": ["materials/green"]}}]}
   ]})"));
   GameObject* body = find("Rig/Body");
   ASSERT_TRUE(body);
@@ -149,6 +151,12 @@ TEST_F(ModelSceneTest, ScenesChangeNamedNodesAddComponentsAndReferToNodes) {
   EXPECT_FALSE(find("Rig/Body/Head/Antenna")->activeSelf());
   EXPECT_TRUE(find("Rig/Body/Socket.Weapon")->getComponent<MeshRenderer>());
   EXPECT_TRUE(find("Rig/Body/Socket.Weapon/Blade"));
+  // A placed node's own components change in place the same way.
+  const auto pieceRenderers = find("Piece")->getComponents<MeshRenderer>();
+  ASSERT_EQ(pieceRenderers.size(), 1u);
+  EXPECT_FALSE(pieceRenderers[0]->enabled());
+  EXPECT_EQ(materialOf(find("Piece"))->color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(materialOf(find("Piece/Lid"))->name, "Paint");
   // References from the scene reach the model's nodes.
   auto* pointer = find("Pointer")->getComponent<SkinnedMeshRenderer>();
   ASSERT_EQ(pointer->bones.size(), 1u);
