@@ -28,7 +28,6 @@ struct BoxCity {
     o.backend = RenderBackendKind::Offscreen;
     o.width = 1280;
     o.height = 720;
-    if (getenv("XMS")) o.multisamples = atoi(getenv("XMS"));
     if (!installRender(*engine, o)) return false;
     renderer = engine->system<Renderer>();
     World& w = engine->world();
@@ -38,7 +37,6 @@ struct BoxCity {
     cam->setEulerAngles(Vec3(25, 0, 0));
     cam->addComponent<Camera>()->clearColor = Color{0.4f, 0.6f, 0.9f, 1};
     w.createObject("Sun")->addComponent<Light>()->gameObject().setEulerAngles(Vec3(50, 30, 0));
-    if (getenv("XNOSH")) Light::active(*engine)->shadows = false;
     GameObject* ground = w.createObject("Ground");
     ground->setLocalScale(Vec3(12));
     ground->addComponent<MeshFilter>()->primitive = PrimitiveType::Plane;
@@ -206,7 +204,7 @@ struct CityBlock {
   Renderer* renderer = nullptr;
   int props = 0;
 
-  bool make(int multisamples = 4, bool shadows = true) {
+  bool make(int multisamples = -1, bool shadows = true) {
     EngineConfig config;
     config.dataDir = std::filesystem::temp_directory_path() / "titanshift-render-bench";
     engine = std::make_unique<Engine>(config);
@@ -340,7 +338,7 @@ void BM_RenderCityBlock(benchmark::State& state) {
     c.renderer->capture(*c.engine, px, w, h);
   }
   const RenderStats& s = c.renderer->stats();
-  state.counters["draw_calls"] = s.drawCalls + s.shadowDrawCalls;
+  state.counters["draw_calls"] = s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls;
   state.counters["drawn"] = s.drawnRenderers;
   state.counters["props"] = c.props;
 }
@@ -371,7 +369,7 @@ void BM_Render2000Boxes(benchmark::State& state) {
   state.counters["draw_calls"] = c.renderer->stats().drawCalls;
   state.counters["drawn"] = c.renderer->stats().drawnRenderers;
 }
-BENCHMARK(BM_Render2000Boxes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_Render2000Boxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_VisibilityOnly2000Boxes(benchmark::State& state) {
   BoxCity& c = city();
@@ -415,9 +413,9 @@ int main(int argc, char** argv) {
   if (b.make()) {
     std::printf("FIGURE render_city_block_ms %.3f\n", timed(*b.engine, *b.renderer));
     const ts::RenderStats& s = b.renderer->stats();
-    std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls);
-    std::printf("city block: %d props, %d drawn, %d camera draws, %d shadow draws, %d triangles\n", b.props,
-                s.drawnRenderers, s.drawCalls, s.shadowDrawCalls, s.triangles);
+    std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
+    std::printf("city block: %d props, %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles\n",
+                b.props, s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) b.renderer->captureToPng(*b.engine, shot);
     b.engine.reset();
   }

@@ -51,6 +51,9 @@ void main() {
 // The lit surface: shared by every program that draws meshes into the scene (each brings
 // its own vertex shader with the outputs below). Colours arrive in sRGB and are lit in
 // linear light; the result goes out as sRGB. Set its uniforms with Impl::applyLight.
+// Built as it is, it serves every surface (uniforms pick the look); Impl::sceneProgram
+// also builds lean variants without the parts a group of surfaces does not use, since a
+// software rasteriser pays for every instruction whichever way a branch goes.
 const char* kSceneFs = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
@@ -80,6 +83,7 @@ vec3 toSrgb(vec3 c) {
   return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 
+#ifndef TS_NO_SHADOWS
 // The share of the sunlight that reaches this point.
 float sunVisibility(vec3 n, float nl) {
   float fade = clamp((length(vWorld - uCamPos) - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 0.001),
@@ -97,18 +101,27 @@ float sunVisibility(vec3 n, float nl) {
               texture(uShadowMap, vec3(c.xy + vec2(-1.5, 0.5) * t, c.z));
   return 1.0 - uShadow.y * (1.0 - lit * 0.25) * (1.0 - fade);
 }
+#endif
 
 void main() {
+#ifdef TS_UNTEXTURED
+  vec4 base = vColor;
+#else
   vec4 base = texture(uTex, vUv) * vColor;
+#endif
   vec3 c = toLinear(base.rgb);
+#ifndef TS_UNLIT
   if (uUnlit == 0) {
     vec3 n = normalize(vNormal);
     float nl = max(dot(n, -uLightDir), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float sun = nl;
+#ifndef TS_NO_SHADOWS
     if (nl > 0.0 && uShadow.x > 0.5 && uReceiveShadows != 0) sun *= sunVisibility(n, nl);
+#endif
     c *= ambient + uLightColor * sun;
   }
+#endif
   if (uFog.z > 0.5) {
     float d = length(vWorld - uCamPos);
     float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -333,6 +346,8 @@ struct GlDevice::Impl {
   std::vector<Instance> instances;
   ShadowMap shadowMap;
   std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
+  std::map<std::pair<const char*, unsigned>, GLuint> scenePrograms;  // by vertex shader and variant
+  std::vector<GLuint> litThisFrame;  // programs whose light uniforms are set for this frame
 
   // Frame targets. The scene draws into sceneFbo (multisampled) and is resolved into
   // frameFbo, where the overlays draw; without multisampling the scene draws straight into
@@ -346,6 +361,17 @@ struct GlDevice::Impl {
   GLint loc(GLuint p, const char* n) { return glGetUniformLocation(p, n); }
 
   GLuint sceneTarget() const { return sceneFbo ? sceneFbo : frameFbo; }
+
+  // One instanced draw of `mesh`, one copy per instance (model matrix and colour).
+  void drawInstanced(const Mesh& mesh, const std::vector<Instance>& inst) {
+    upload(mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(mesh.glVao_);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(inst.size()));
+  }
 
   void deleteTargets() {
     glDeleteFramebuffers(1, &sceneFbo);
@@ -418,8 +444,40 @@ struct GlDevice::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
   }
 
-  // A mesh program: the vertex shader `vs` with the shared lit fragment shader.
-  GLuint sceneProgram(const char* vs, std::string& error) { return link(vs, kSceneFs, error); }
+  // Variants of kSceneFs, for surfaces that need less of it.
+  enum SceneVariant : unsigned {
+    kFullSurface = 0,
+    kNoShadows = 1,   // receives no shadow (or shadows are off this frame)
+    kUntextured = 2,  // no texture: the colour alone
+    kUnlit = 4,       // ignores the light
+  };
+
+  // A mesh program: the vertex shader `vs` with the shared lit fragment shader, as a
+  // variant (made on first use and kept; 0 when it does not build, with an error line).
+  GLuint sceneProgram(const char* vs, unsigned variant = kFullSurface) {
+    auto key = std::make_pair(vs, variant);
+    if (auto it = scenePrograms.find(key); it != scenePrograms.end()) return it->second;
+    std::string fs = kSceneFs;
+    std::string defines;
+    if (variant & kNoShadows) defines += "#define TS_NO_SHADOWS\n";
+    if (variant & kUntextured) defines += "#define TS_UNTEXTURED\n";
+    if (variant & kUnlit) defines += "#define TS_UNLIT\n";
+    fs.insert(fs.find('\n') + 1, defines);  // after the #version line
+    std::string error;
+    GLuint p = link(vs, fs.c_str(), error);
+    if (!p) Log::error("renderer: scene program: ", error);
+    scenePrograms[key] = p;
+    return p;
+  }
+
+  // Binds scene program `p` for frame `f`, its light uniforms set once per frame.
+  void useSceneProgram(GLuint p, const SceneFrame& f, const Mat4& viewProj) {
+    glUseProgram(p);
+    if (std::find(litThisFrame.begin(), litThisFrame.end(), p) != litThisFrame.end()) return;
+    litThisFrame.push_back(p);
+    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    applyLight(p, f);
+  }
 
   // The depth-only program the shadow pass draws a vertex shader's meshes with (made on
   // first use). The vertex shader places vertices through its uViewProj uniform, which the
@@ -719,8 +777,18 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
 
   auto im = std::make_unique<Impl>();
   im->epoch = ++g_epoch;
-  im->wantSamples = std::max(options.multisamples, 0);
-  im->sceneProg = im->sceneProgram(kSceneVs, error);
+  im->wantSamples = options.multisamples;
+  if (im->wantSamples < 0) {
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = r ? r : "";
+    const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos ||
+                          renderer.find("Software") != std::string::npos;
+    im->wantSamples = software ? 0 : 4;
+    if (software) Log::info("renderer: software rasteriser; the scene draws without multisampling");
+  }
+  im->sceneProg = im->sceneProgram(kSceneVs);
+  if (!im->sceneProg) error = "the scene shader does not build";
   if (im->sceneProg) im->effectProg = link(kEffectVs, kFlatFs, error);
   if (im->effectProg) im->prog2d = link(k2dVs, kFlatFs, error);
   if (im->prog2d) im->skyProg = link(kSkyVs, kSkyFs, error);
@@ -776,6 +844,8 @@ GlDevice::~GlDevice() {
     glDeleteProgram(m.prog2d);
     glDeleteProgram(m.skyProg);
     for (auto& [vs, p] : m.shadowProgs) glDeleteProgram(p);
+    for (auto& [key, p] : m.scenePrograms)
+      if (p != m.sceneProg) glDeleteProgram(p);
     m.deleteTargets();
     glDeleteVertexArrays(1, &m.emptyVao);
     glDeleteBuffers(1, &m.instanceVbo);
@@ -850,13 +920,9 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     glUniformMatrix4fv(m.loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
     glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
     for (auto& [mesh, inst] : casters) {
-      m.upload(*mesh);
-      glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
-                   GL_STREAM_DRAW);
-      glBindVertexArray(mesh->glVao_);
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh->data().indices.size()), GL_UNSIGNED_INT,
-                              nullptr, static_cast<GLsizei>(inst.size()));
+      const Vec3 extent = mesh->bounds().size();
+      m.shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
+      m.drawInstanced(*mesh, inst);
       ++stats.shadowDrawCalls;
     }
     m.shadowMap.endPass();
@@ -883,48 +949,58 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   glCullFace(GL_BACK);
   // Outward faces wind counter-clockwise in world space; the view's z flip mirrors them.
   glFrontFace(GL_CW);
-  glUseProgram(m.sceneProg);
-  glUniformMatrix4fv(m.loc(m.sceneProg, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-  m.applyLight(m.sceneProg, f);
-  const GLint tilingLoc = m.loc(m.sceneProg, "uTiling");
-  const GLint unlitLoc = m.loc(m.sceneProg, "uUnlit");
-  const GLint receiveLoc = m.loc(m.sceneProg, "uReceiveShadows");
-  bool blending = false;
-  // The sky fills what the opaque surfaces left, before anything see-through blends over it.
-  bool skyDrawn = f.clear != ClearMode::Sky;
-  auto skyOnce = [&] {
-    if (skyDrawn) return;
-    skyDrawn = true;
-    m.drawSky(f, viewProj, stats);
-    glUseProgram(m.sceneProg);
-  };
+  m.litThisFrame.clear();
   glDisable(GL_BLEND);
-  m.drawSkinned(f, false, stats);
-  glUseProgram(m.sceneProg);
-  for (auto& [key, inst] : groups) {
-    const auto& [transparent, mesh, tex, unlit, tx, ty, receive] = key;
-    if (transparent && !blending) {  // transparent groups sort after the opaque ones
-      skyOnce();
-      blending = true;
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
+  // Transparent groups sort after the opaque ones.
+  auto firstTransparent = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return std::get<0>(g.first); });
+
+  // Depth first: the opaque surfaces' depth alone, so that the costly shading after it runs
+  // about once per pixel however the surfaces overlap.
+  if (groups.begin() != firstTransparent) {
+    const GLuint prog = m.shadowProgram(kSceneVs);
+    glUseProgram(prog);
+    glUniformMatrix4fv(m.loc(prog, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (auto g = groups.begin(); g != firstTransparent; ++g) {
+      m.drawInstanced(*std::get<1>(g->first), g->second);
+      ++stats.depthDrawCalls;
     }
-    m.upload(*mesh);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  auto shade = [&](const Key& key, const std::vector<Instance>& inst) {
+    const auto& [transparent, mesh, tex, unlit, tx, ty, receive] = key;
+    const bool textured = tex && tex->width() > 0 && tex->height() > 0;
+    const GLuint prog = m.sceneProgram(kSceneVs, (unlit ? Impl::kUnlit | Impl::kNoShadows : 0u) |
+                                                     (receive && f.shadow.enabled ? 0u : Impl::kNoShadows) |
+                                                     (textured ? 0u : Impl::kUntextured));
+    if (!prog) return;
+    m.useSceneProgram(prog, f, viewProj);
     m.bindTexture(tex, true);
-    glUniform2f(tilingLoc, tx, ty);
-    glUniform1i(unlitLoc, unlit ? 1 : 0);
-    glUniform1i(receiveLoc, receive ? 1 : 0);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
-                 GL_STREAM_DRAW);
-    glBindVertexArray(mesh->glVao_);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh->data().indices.size()), GL_UNSIGNED_INT,
-                            nullptr, static_cast<GLsizei>(inst.size()));
+    glUniform2f(m.loc(prog, "uTiling"), tx, ty);
+    glUniform1i(m.loc(prog, "uUnlit"), unlit ? 1 : 0);
+    glUniform1i(m.loc(prog, "uReceiveShadows"), receive ? 1 : 0);
+    m.drawInstanced(*mesh, inst);
     ++stats.drawCalls;
     stats.triangles += mesh->triangleCount() * static_cast<int>(inst.size());
+  };
+  // Opaque surfaces: depth is already there, so no writes.
+  glDepthMask(GL_FALSE);
+  for (auto g = groups.begin(); g != firstTransparent; ++g) shade(g->first, g->second);
+  glDepthMask(GL_TRUE);
+  // Opaque surfaces of other programs draw here, writing depth as usual.
+  m.drawSkinned(f, false, stats);
+
+  // The sky fills what the opaque surfaces left, before anything see-through blends over it.
+  if (f.clear == ClearMode::Sky) m.drawSky(f, viewProj, stats);
+
+  if (firstTransparent != groups.end()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (auto g = firstTransparent; g != groups.end(); ++g) shade(g->first, g->second);
   }
-  if (!blending) skyOnce();
 
   // Effects: unlit, blended, no depth writes, both faces.
   if (!f.effects.empty()) {

@@ -261,8 +261,12 @@ bool Renderer::drawNow(Engine& engine) {
         }
         const auto& mats = mr->sharedMaterials();
         const Material* mat = !mats.empty() && mats[0] ? mats[0].get() : &defaultMaterial();
+        // Past the shadows' reach a surface is drawn without looking the map up at all.
+        const Vec3 nearest = glm::clamp(f.cameraPos, b.min, b.max);
+        const bool receive = mr->receiveShadows && f.shadow.enabled &&
+                             glm::length(nearest - f.cameraPos) < f.shadow.distance;
         f.items.push_back(render_detail::DrawItem{mesh.get(), mat, d->gameObject().localToWorld(), inView,
-                                                  caster && !mat->transparent(), mr->receiveShadows});
+                                                  caster && !mat->transparent(), receive});
         keep.push_back(std::move(mesh));
       } else if (auto* pe = dynamic_cast<ParticleEffect*>(d)) {
         auto& v = batchFor(pe->texture.get());

@@ -36,14 +36,17 @@ struct RenderOptions {
   bool fullscreen = false;
   // Offscreen: draw every frame instead of only captured ones (benchmarks).
   bool drawEveryFrame = false;
-  // Samples per pixel of the 3D scene (window and offscreen alike); 0 or 1: none.
-  int multisamples = 4;
+  // Samples per pixel of the 3D scene, the same in the window and offscreen; 0 or 1: none.
+  // -1: 4, except on a software rasteriser (such as llvmpipe), where 4 samples cost about
+  // three times the frame and the scene draws without.
+  int multisamples = -1;
 };
 
 // What the last drawn frame cost.
 struct RenderStats {
   int drawCalls = 0;         // GL draw calls of the 3D scene (the sky included)
   int shadowDrawCalls = 0;   // GL draw calls of the shadow pass
+  int depthDrawCalls = 0;    // GL draw calls of the camera's depth pass (before shading)
   int triangles = 0;         // 3D triangles submitted
   int drawnRenderers = 0;    // renderers inside the drawing camera's view
   int visibleRenderers = 0;  // renderers seen by some enabled camera

@@ -83,11 +83,19 @@ void ShadowMap::beginPass() const {
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  // Both faces cast, so open shapes (planes, quads) throw shadows too.
-  glDisable(GL_CULL_FACE);
+  // Faces turned away from the light are left out (half the work); drawOpen switches that
+  // off for open shapes (planes, quads), whose one side must cast whichever way it faces.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
   // Pushes the stored depth back on slopes; the receivers' normal offset does the rest.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
+}
+
+void ShadowMap::drawOpen(bool open) const {
+  if (open) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
 }
 
 void ShadowMap::endPass() const {

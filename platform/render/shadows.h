@@ -12,7 +12,7 @@
 
 namespace ts::render_detail {
 
-inline constexpr int kShadowMapSize = 2048;  // texels per side
+inline constexpr int kShadowMapSize = 1536;  // texels per side
 // How far towards the light, beyond the fitted sphere, casters still reach the map (metres):
 // tall buildings outside the view throw their shadows into it.
 inline constexpr float kShadowCasterReach = 150.0f;
@@ -48,8 +48,10 @@ class ShadowMap {
   // when the driver refuses.
   bool create(int size, std::string& error);
   // Binds the map as the draw target, cleared to the far plane, with the depth-only state
-  // of the pass (both faces, a slope-scaled depth offset).
+  // of the pass (faces towards the light, a slope-scaled depth offset).
   void beginPass() const;
+  // Whether the next draws are open shapes (both faces cast) or closed ones.
+  void drawOpen(bool open) const;
   // Restores the state beginPass changed.
   void endPass() const;
   unsigned texture() const { return texture_; }

@@ -25,7 +25,7 @@ class RenderLightingTest : public test::EngineTest {
     EngineTest::SetUp();
   }
 
-  bool install(int width, int height, int multisamples = 4) {
+  bool install(int width, int height, int multisamples = -1) {
     RenderOptions o;
     o.backend = RenderBackendKind::Offscreen;
     o.width = width;
