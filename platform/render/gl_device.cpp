@@ -647,49 +647,15 @@ struct GlDevice::Impl {
                           reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
   }
 
-  // The uniforms the scene program holds now (light, fog, textures, view), copied into a
-  // program that shares its fragment shader, so that both light their surfaces alike
-  // whatever the light sets. The receiving program is bound.
-  void copySceneUniforms(GLuint to) {
-    GLint count = 0;
-    glGetProgramiv(to, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i) {
-      char name[128] = {};
-      GLsizei length = 0;
-      GLint size = 0;
-      GLenum type = 0;
-      glGetActiveUniform(to, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
-      if (size != 1) continue;  // arrays: the joints, which come in their own block
-      const GLint src = glGetUniformLocation(sceneProg, name), dst = glGetUniformLocation(to, name);
-      if (src < 0 || dst < 0) continue;
-      float f[16] = {};
-      GLint n[4] = {};
-      switch (type) {
-        case GL_FLOAT: glGetUniformfv(sceneProg, src, f); glUniform1fv(dst, 1, f); break;
-        case GL_FLOAT_VEC2: glGetUniformfv(sceneProg, src, f); glUniform2fv(dst, 1, f); break;
-        case GL_FLOAT_VEC3: glGetUniformfv(sceneProg, src, f); glUniform3fv(dst, 1, f); break;
-        case GL_FLOAT_VEC4: glGetUniformfv(sceneProg, src, f); glUniform4fv(dst, 1, f); break;
-        case GL_FLOAT_MAT3: glGetUniformfv(sceneProg, src, f); glUniformMatrix3fv(dst, 1, GL_FALSE, f); break;
-        case GL_FLOAT_MAT4: glGetUniformfv(sceneProg, src, f); glUniformMatrix4fv(dst, 1, GL_FALSE, f); break;
-        case GL_INT_VEC2: glGetUniformiv(sceneProg, src, n); glUniform2iv(dst, 1, n); break;
-        case GL_INT_VEC3: glGetUniformiv(sceneProg, src, n); glUniform3iv(dst, 1, n); break;
-        case GL_INT_VEC4: glGetUniformiv(sceneProg, src, n); glUniform4iv(dst, 1, n); break;
-        default:  // int, bool and samplers (texture units)
-          glGetUniformiv(sceneProg, src, n);
-          glUniform1iv(dst, 1, n);
-          break;
-      }
-    }
-  }
-
   // The frame's bent meshes of one kind (opaque or see-through), one draw each with its
   // joints in the uniform block. Opaque ones draw before the rigid groups, see-through ones
   // after everything else; the caller rebinds its own program afterwards.
   void drawSkinned(const SceneFrame& f, bool transparentPass, RenderStats& stats) {
     auto isPass = [&](const SkinnedDrawItem& it) { return it.material->transparent() == transparentPass; };
     if (std::none_of(f.skinned.begin(), f.skinned.end(), isPass)) return;
-    glUseProgram(skinnedProg);
-    copySceneUniforms(skinnedProg);
+    // The same light, fog and shadow uniforms as the rigid surfaces, set once a frame.
+    useSceneProgram(skinnedProg, f, f.proj * f.view);
+    glUniform1i(loc(skinnedProg, "uReceiveShadows"), f.shadow.enabled ? 1 : 0);
     const GLint tilingLoc = loc(skinnedProg, "uTiling"), unlitLoc = loc(skinnedProg, "uUnlit");
     glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
     if (transparentPass) {
