@@ -1,7 +1,9 @@
 // Render cost on the offscreen GL context at 1280x720, each frame the engine step
 // (visibility), the draw (batching, instanced draws, shadow pass, sky) and its read-back:
-// 2,000 boxes, and a city block of a few hundred props from a dozen meshes with shadows.
-// Set RENDER_BENCH_SCREENSHOT to a PNG file to keep a picture of the city block.
+// 2,000 boxes; a synthetic city block of a few hundred props from a dozen meshes with
+// shadows; and the headline, the KitDemo scene's own view (the city kit's models, the
+// ranger, the taxi and the cat), with every module the scene uses installed.
+// Set RENDER_BENCH_SCREENSHOT to a PNG file to keep a picture of the KitDemo view.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/register_all.h"
+#include "platform/anim/anim.h"
 #include "platform/core/core.h"
+#include "platform/input/input.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
 namespace ts {
@@ -61,6 +68,33 @@ struct BoxCity {
   }
 };
 
+
+// The KitDemo scene as the game shows it, at 1280x720 with shadows.
+struct KitDemoView {
+  std::unique_ptr<Engine> engine;
+  Renderer* renderer = nullptr;
+
+  bool make() {
+    registerAllComponents();
+    EngineConfig config;
+    config.dataDir = std::filesystem::temp_directory_path() / "titanshift-render-bench";
+    engine = std::make_unique<Engine>(config);
+    RenderOptions o;
+    o.backend = RenderBackendKind::Offscreen;
+    o.width = 1280;
+    o.height = 720;
+    if (!installRender(*engine, o)) return false;
+    renderer = engine->system<Renderer>();
+    installPhysics(*engine);
+    installAnim(*engine);
+    installNav(*engine);
+    installInput(*engine);
+    if (!engine->scenes().loadNow("KitDemo")) return false;
+    // Past the first frames' one-off work (uploads, the navigation mesh).
+    for (int i = 0; i < 30; ++i) engine->frame(1.0f / 60);
+    return true;
+  }
+};
 
 BoxCity& city() {
   static BoxCity c;
@@ -411,13 +445,24 @@ int main(int argc, char** argv) {
   }
   ts::CityBlock b;
   if (b.make()) {
-    std::printf("FIGURE render_city_block_ms %.3f\n", timed(*b.engine, *b.renderer));
+    std::printf("FIGURE render_synthetic_block_ms %.3f\n", timed(*b.engine, *b.renderer));
     const ts::RenderStats& s = b.renderer->stats();
-    std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
-    std::printf("city block: %d props, %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles\n",
+    std::printf("FIGURE render_synthetic_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
+    std::printf("synthetic block: %d props, %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles\n",
                 b.props, s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles);
-    if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) b.renderer->captureToPng(*b.engine, shot);
     b.engine.reset();
+  }
+  ts::KitDemoView k;
+  if (k.make()) {
+    std::printf("FIGURE render_city_block_ms %.3f\n", timed(*k.engine, *k.renderer));
+    const ts::RenderStats& s = k.renderer->stats();
+    std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
+    std::printf("KitDemo view: %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles\n",
+                s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles);
+    if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) k.renderer->captureToPng(*k.engine, shot);
+    k.engine.reset();
+  } else {
+    std::printf("KitDemo view: the scene did not load\n");
   }
   benchmark::Shutdown();
   return 0;
