@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/platform/render/model_fixture.h"
 
 namespace ts {
@@ -317,6 +319,26 @@ TEST_F(ModelSceneTest, PartsOfAFileNamedWrongSayWhatThereIs) {
     EXPECT_TRUE(log->hasError(c.error)) << log->dump();
     EXPECT_EQ(log->count(LogLevel::Error), 1) << log->dump();
   }
+}
+
+// The committed fixtures are what the generator makes, so that the tests' account of what
+// each file holds stays true.
+TEST_F(ModelSceneTest, FixturesAreWhatTheGeneratorMakes) {
+  if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
+  const auto repo = std::filesystem::path(TS_SOURCE_DATA_DIR).parent_path();
+  const auto out = tmp / "made";
+  const std::string cmd = "python3 \"" + (repo / "tools" / "art" / "fixtures" / "make_model_fixtures.py").string() +
+                          "\" \"" + out.string() + "\" > \"" + (tmp / "made.log").string() + "\" 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(tmp / "made.log").value_or("");
+  int files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(test::testDataDir() / "models")) {
+    SCOPED_TRACE(f.path().filename().string());
+    ++files;
+    auto made = readFile(out / f.path().filename());
+    ASSERT_TRUE(made) << "the generator no longer makes it";
+    EXPECT_TRUE(*made == readFile(f.path()).value_or("")) << "run tools/art/fixtures/make_model_fixtures.py and commit";
+  }
+  EXPECT_EQ(files, static_cast<int>(std::distance(std::filesystem::directory_iterator(out), {})));
 }
 
 }  // namespace
