@@ -192,19 +192,24 @@ TEST_F(CamerasTest, OrbitCameraKeepsItsTargetDuringAChangeOfFormThenTakesThePlay
       "target": "Robot", "retargetTag": "Player", "followSharpness": 0, "pitch": 0}}]}
   ]})"));
   auto* orbit = obj("Orbit")->getComponent<OrbitCamera>();
-  step(2);
-  GameManager& gm = GameManager::Instance();
-  // The change begins: the robot goes off, nothing is tagged on for the change's length.
-  gm.isTransforming = true;
-  world().find("Robot")->setActive(false);
-  step(10);
-  EXPECT_EQ(orbit->target->name(), "Robot") << "held during the change";
-  // It ends: the car is on and the change is over.
+  GameObject* robot = obj("Robot");
+  GameObject* car = nullptr;
   for (GameObject* r : world().roots())
-    if (r->name() == "Car") r->setActive(true);
+    if (r->name() == "Car") car = r;
+  step(2);
+  // A change of form is under way: the robot is off and another body tagged "Player" is
+  // already on, yet the camera stays on the robot.
+  GameManager& gm = GameManager::Instance();
+  gm.isTransforming = true;
+  robot->setActive(false);
+  car->setActive(true);
+  step(10);
+  EXPECT_EQ(orbit->target.get(), robot) << "held during the change";
+  EXPECT_NEAR(obj("Orbit")->position().x, 0.0f, 1e-3f);
+  // The change is over: the next frame picks the body tagged "Player".
   gm.isTransforming = false;
   step();
-  EXPECT_EQ(orbit->target->name(), "Car");
+  EXPECT_EQ(orbit->target.get(), car);
   EXPECT_NEAR(obj("Orbit")->position().x, 20.0f, 1e-3f);
 }
 
@@ -221,7 +226,11 @@ TEST_F(CamerasTest, CameraControlFollowsThenFliesFreeAndLooksWhileFire2IsHeld) {
   const Vec3 towardsLookPoint = glm::normalize(Vec3(0, 1, 0) - cam->position());
   EXPECT_NEAR(glm::dot(cam->forward(), towardsLookPoint), 1.0f, 1e-4f);
 
-  tap(Key::H);
+  // H held for a few frames flips the mode once.
+  input->setKey(Key::H, true);
+  step(4);
+  input->setKey(Key::H, false);
+  step();
   ASSERT_TRUE(ctl->cameraSwitch);
   const Vec3 forward = cam->forward();
   Vec3 start = cam->position();

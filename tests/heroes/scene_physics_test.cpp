@@ -116,8 +116,11 @@ TEST_F(ScenePhysicsTest, BallRollsAlongItsHeadingTurnsWithQAndEAndJumpsOnlyFromT
   ASSERT_FALSE(ctl->grounded);
   // Released in the air: nothing happens, and the wish is gone by the next step.
   tap(Key::Space);
+  ASSERT_TRUE(ctl->inputJump);
+  const float rising = body->velocity().y;
   play(0.02f);
   EXPECT_FALSE(ctl->inputJump);
+  EXPECT_NEAR(body->velocity().y, rising - 9.81f * 0.02f, 0.01f) << "only gravity acted";
   float highest = 0.0f;
   for (int i = 0; i < 150; ++i) {
     play(0.02f);
@@ -125,6 +128,20 @@ TEST_F(ScenePhysicsTest, BallRollsAlongItsHeadingTurnsWithQAndEAndJumpsOnlyFromT
   }
   EXPECT_LT(highest, 1.0f) << "the landing does not jump";
   EXPECT_TRUE(ctl->grounded);
+}
+
+TEST_F(ScenePhysicsTest, ABallMissingItsBodyOrHeadingSaysSoAndKeepsRunning) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Bare", "components": [{"type": "BallController"}]},
+    {"name": "Free", "components": [{"type": "PhysicsBody", "fields": {"useGravity": false}}, {"type": "SphereShape"},
+      {"type": "BallController", "fields": {"speed": 10}}]}
+  ]})"));
+  input->setVirtualAxis("Horizontal", 1.0f);
+  play(0.5f);
+  EXPECT_TRUE(log->hasWarning("BallController on \"Bare\": no PhysicsBody on the object")) << log->dump();
+  EXPECT_TRUE(log->hasWarning("BallController on \"Free\": field \"parent\" is empty"));
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+  EXPECT_GT(obj("Free")->getComponent<PhysicsBody>()->velocity().x, 1.0f) << "pushed along the world's axes";
 }
 
 TEST_F(ScenePhysicsTest, TheFirstHookPointHitHoldsTheBodyAndLaterOnesDoNothing) {

@@ -102,8 +102,10 @@ TEST_F(OrbitCameraTest, RetargetsByTagWhenItsTargetIsGoneOrOffUnlessHeld) {
   EXPECT_NEAR(world().find("Camera")->position().x, 20.0f, 1e-3f);
   EXPECT_EQ(plain->target.get(), robot) << "without a retarget tag the camera keeps its target";
 
-  // A destroyed target with nothing tagged on: the camera keeps no target and stays put.
+  // Nothing tagged is on: the camera keeps what it has, off or destroyed, and stays put.
   car->setActive(false);
+  step(2);
+  EXPECT_EQ(orbit->target.get(), car);
   world().destroy(car);
   step(2);
   EXPECT_FALSE(orbit->target);
