@@ -37,8 +37,8 @@ class OrbitCamera : public Component {
   // game code may replace the target.
   std::function<void(OrbitCamera&)> beforeStep;
   // Asked before any camera retargets by its tag: while it says true, every orbit camera
-  // keeps the target it has even when that is off (the game holds the view on a body that
-  // is changing form). Empty: never held.
+  // keeps the target it has even when that is off (game code holds the view on a body that
+  // is off for a moment). Empty: never held.
   static std::function<bool()> holdTarget;
 
   // Distance used in the last step after wall pull-in, metres.
