@@ -7,7 +7,8 @@ Lists every file's top-level nodes and animations, then fails (exit code 1) with
 line per fault naming the file and the node, clip or field at fault: a missing or
 misplaced joint, a clip with the wrong name, length or interpolation, a loop whose
 ends differ, a transform clip that does not end where the next begins, a skin without
-inverse bind matrices or with more than 4 weights a vertex, a kit piece off its tile.
+inverse bind matrices or with more than 4 weights a vertex, a kit piece off its tile,
+with child nodes or with more than one primitive of a material.
 """
 
 import json
@@ -270,6 +271,18 @@ class Checker:
             for path, identity in (("translation", (0, 0, 0)), ("rotation", (0, 0, 0, 1)), ("scale", (1, 1, 1))):
                 if path in nd and not close(nd[path], identity):
                     self.fault(file, "kit piece '%s' is not at the origin (%s)" % (name, path))
+            # One node, one mesh, one primitive per material: copies of a piece then share
+            # every (mesh, material) pair and the renderer draws each pair once, instanced.
+            if nd.get("children"):
+                self.fault(file, "kit piece '%s' has child nodes (%s); join its parts into one mesh"
+                           % (name, ", ".join(g.name(c) for c in nd["children"])))
+            if "mesh" not in nd:
+                self.fault(file, "kit piece '%s' has no mesh" % name)
+                continue
+            mats = [p.get("material") for p in g.doc["meshes"][nd["mesh"]]["primitives"]]
+            if len(mats) != len(set(mats)):
+                self.fault(file, "kit piece '%s' has %d primitives for %d materials (one per material)"
+                           % (name, len(mats), len(set(mats))))
             if name.startswith(ROAD_TILES) and "mesh" in nd:
                 lo = [1e9] * 3
                 hi = [-1e9] * 3
@@ -295,6 +308,10 @@ class Checker:
         family = os.path.splitext(os.path.basename(path))[0]
         print("%s (%d bytes)" % (file, os.path.getsize(path)))
         print("  top-level nodes: %s" % ", ".join(g.top_level()))
+        mesh_nodes = [nd for nd in g.nodes if "mesh" in nd]
+        print("  mesh nodes: %d, primitives: %d, materials: %d" % (
+            len(mesh_nodes), sum(len(g.doc["meshes"][nd["mesh"]]["primitives"]) for nd in mesh_nodes),
+            len(g.doc.get("materials", []))))
         anims = g.doc.get("animations", [])
         if anims:
             print("  animations: %s" % ", ".join(
