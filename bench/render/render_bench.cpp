@@ -424,18 +424,22 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   using ts::Engine;
   using ts::Renderer;
-  // Headline figures from a fixed run of frames, timed here so they print on their own.
+  // Headline figures from a fixed run of frames, timed here so they print on their own:
+  // the median frame, so that a moment of load on a shared machine does not decide it.
   using Clock = std::chrono::steady_clock;
   auto timed = [](Engine& engine, Renderer& renderer) {
-    const int frames = 30;
+    const int frames = 60;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    auto t0 = Clock::now();
+    std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
+      auto t0 = Clock::now();
       engine.frame(1.0f / 60);
       renderer.capture(engine, px, w, h);
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
+    std::nth_element(ms.begin(), ms.begin() + frames / 2, ms.end());
+    return ms[frames / 2];
   };
   ts::BoxCity& c = ts::city();
   if (c.engine) {  // made by its benchmark (unless a filter left it out)

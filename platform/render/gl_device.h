@@ -10,6 +10,12 @@
 // Lighting is done in linear light: every colour (materials, textures, the light, ambient,
 // fog) is given in sRGB, turned linear in the fragment shader, lit, and written back as
 // sRGB. Unlit surfaces, effects and overlays therefore show their colours unchanged.
+//
+// A mesh program with a vertex shader of its own (skinned bodies, say) gets the shared lit
+// fragment shader from Impl::sceneProgram(vs, variant), its light uniforms from
+// Impl::useSceneProgram, and its depth-only program for the shadow and depth passes from
+// Impl::shadowProgram(vs). Such a vertex shader writes vNormal, vUv, vColor and vWorld
+// (world space) and places vertices through its uViewProj uniform.
 
 #include <memory>
 #include <string>

@@ -118,7 +118,7 @@ TEST_F(RenderLightingTest, TheSunOverheadShadowsTheGroundUnderABox) {
   EXPECT_GT(renderer().stats().shadowDrawCalls, 0);
 }
 
-TEST_F(RenderLightingTest, ShadowEdgesAreSoftButFirmAndTheLitSideHasNoAcne) {
+TEST_F(RenderLightingTest, ShadowEdgesAreSoftButFirmAndLitSurfacesHaveNoAcne) {
   if (!install(320, 180)) GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
   ASSERT_TRUE(loadSceneText(kBoxAbovePlane));
   world().find("Sun")->setEulerAngles(Vec3(60, 30, 0));
@@ -138,6 +138,19 @@ TEST_F(RenderLightingTest, ShadowEdgesAreSoftButFirmAndTheLitSideHasNoAcne) {
   EXPECT_TRUE(evenRow(Vec3(-4, 0, -2), Vec3(4, 0, -2), 9)) << "ground in front of the box";
   EXPECT_TRUE(evenRow(Vec3(-0.4f, 2.0f, -0.4f), Vec3(0.4f, 2.0f, 0.4f), 6)) << "the box's top";
   EXPECT_TRUE(evenRow(Vec3(-0.4f, 1.1f, -0.5f), Vec3(0.4f, 1.9f, -0.5f), 6)) << "the box's front";
+  // Across the shadow on the ground: a few pixels of soft edge on each side, no more.
+  const Vec3 dir = world().find("Sun")->forward();
+  const Vec3 centre = Vec3(0, 1.5f, 0) + dir * (1.5f / -dir.y);
+  std::vector<int> row;
+  for (int i = 0; i <= 120; ++i) row.push_back(atWorld(centre + Vec3(-2.5f + 5.0f * i / 120.0f, 0, 0)).sum());
+  const int lo = *std::min_element(row.begin(), row.end()), hi = *std::max_element(row.begin(), row.end());
+  ASSERT_GT(hi - lo, 150) << "a shadow lies across the row";
+  int edge = 0;
+  for (size_t i = 0; i < row.size(); ++i)
+    if (i == 0 || row[i] != row[i - 1])  // each pixel once (the row samples pixels several times)
+      edge += row[i] > lo + (hi - lo) * 0.15f && row[i] < hi - (hi - lo) * 0.15f ? 1 : 0;
+  EXPECT_GE(edge, 3) << "filtered edges";
+  EXPECT_LE(edge, 14) << "firm edges";
 }
 
 TEST_F(RenderLightingTest, CastersOutsideTheViewShadowIt) {
