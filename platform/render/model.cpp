@@ -11,8 +11,8 @@ namespace ts {
 int Model::findNode(std::string_view nameOrPath) const {
   int found = -1;
   for (size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].path.empty()) continue;  // not in the file's scene
-    if (nodes[i].path == nameOrPath) return static_cast<int>(i);
+    if (!nodes[i].inScene) continue;
+    if (!nodes[i].path.empty() && nodes[i].path == nameOrPath) return static_cast<int>(i);
     if (nodes[i].name == nameOrPath) {
       if (found >= 0) return -1;  // a name two nodes share says nothing
       found = static_cast<int>(i);
@@ -40,10 +40,12 @@ struct TemplateWriter {
 
   // The document path of a node's object: from the template's root object down.
   std::string docPath(int n) const {
-    const Model::Node& node = model.nodes[static_cast<size_t>(n)];
-    if (root < 0) return model.name + "/" + node.path;
-    const Model::Node& r = model.nodes[static_cast<size_t>(root)];
-    return r.name + node.path.substr(r.path.size());
+    std::string path;
+    int at = n;
+    for (; at >= 0 && at != root; at = model.nodes[static_cast<size_t>(at)].parent)
+      path = model.nodes[static_cast<size_t>(at)].name + (path.empty() ? "" : "/" + path);
+    const std::string top = root >= 0 ? model.nodes[static_cast<size_t>(root)].name : model.name;
+    return path.empty() ? top : top + "/" + path;
   }
 
   std::string materialPath(int material) const {
@@ -81,7 +83,7 @@ struct TemplateWriter {
     const Model::Node& node = model.nodes[static_cast<size_t>(n)];
     Json j = Json::object();
     j["name"] = node.name;
-    // A node placed on its own stands at the place's origin, unturned.
+    // The placed root stands at the placement's origin, unturned.
     if (n != root) {
       if (node.position != Vec3(0.0f)) j["position"] = vec3Json(node.position);
       if (std::abs(std::abs(glm::dot(node.rotation, identityQuat())) - 1.0f) > 1e-7f)
@@ -198,7 +200,7 @@ std::shared_ptr<void> skinPart(Resources& resources, const AssetPart& part, std:
 
 std::shared_ptr<Template> Model::makeTemplate(const std::string& resourcePath, std::string_view node,
                                               std::string& error) const {
-  int root = -1;
+  int root = this->root;
   if (!node.empty() && (root = findNode(node)) < 0) {
     error = "no node \"" + std::string(node) + "\" (a name used once in the file, or a path from its top)";
     return nullptr;

@@ -9,12 +9,15 @@
 // SkinnedMeshRenderer (bones are the node objects) for a skinned one. Scene files place it
 // with the object member "model" (docs/SCENE_FORMAT.md); code uses instantiateModel.
 //
-//   "models/hero_ranger"                  the whole model: a root object named after the
-//                                         file, holding the file's top nodes
-//   "models/city_roads#Kit.RoadStraight"  one node and what is below it; its root keeps its
-//                                         scale but stands at the origin, unturned
+//   "models/hero_ranger"                  the whole model: its root is the file's top node
+//                                         ("Ranger", with "Hips" below it), or, for a file
+//                                         of several, an object named after the file
+//                                         holding them
+//   "models/city_roads#Kit.RoadStraight"  one node and what is below it
+// A placed root keeps its scale but stands at the placement's origin, unturned, wherever
+// the file put it. Node paths ("Hips/Spine/Chest") start below the model's root.
 //   "models/hero_ranger#Walk"             an animation clip (platform/anim), with node paths
-//                                         from the model's root ("Hips/Spine")
+//                                         below the model's root ("Hips/Spine")
 //
 // Parts of a file also load on their own by path: "models/NAME#mesh/M/P" (primitive P of
 // mesh M, a Mesh), "models/NAME#material/I" (a Material, "material/default" for primitives
@@ -73,7 +76,8 @@ class Model {
  public:
   struct Node {
     std::string name;
-    std::string path;  // below the model's root: "Hips/Spine"
+    std::string path;  // below the model's root: "Hips/Spine" ("" for the root itself)
+    bool inScene = false;  // below one of the file's top nodes (others are left out)
     int parent = -1;
     std::vector<int> children;
     Vec3 position{0.0f};
@@ -84,9 +88,10 @@ class Model {
   };
 
   std::string file;  // for messages
-  std::string name;  // the file's stem; the name of the whole model's root object
+  std::string name;  // the file's stem; names the root object when the file has several top nodes
   std::vector<Node> nodes;
   std::vector<int> roots;  // the top nodes of the file's scene
+  int root = -1;           // the file's only top node, which is the model's root; -1: several
   // [mesh][primitive]; each primitive carries its own material index (-1: the default).
   std::vector<std::vector<std::shared_ptr<Mesh>>> meshes;
   std::vector<std::vector<int>> primitiveMaterials;
@@ -98,7 +103,7 @@ class Model {
   std::vector<std::shared_ptr<Skin>> skins;
   std::shared_ptr<ModelAnimations> animations;
 
-  // The node named `nameOrPath` (a name found once in the file, or a path from the root);
+  // The node named `nameOrPath` (a name found once in the file, or a path below the root);
   // -1 when there is none or the name is not unique.
   int findNode(std::string_view nameOrPath) const;
   // The template document of the whole model (`node` empty) or of one node and its subtree;

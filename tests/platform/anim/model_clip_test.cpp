@@ -121,14 +121,14 @@ TEST_F(ModelClipTest, TheStripBendsUnderItsClip) {
   ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Strip", "model": "models/strip",
     "components": [{"type": "Animator", "fields": {"controller": "anim/strip"}}]}]})"));
   auto* animator = find("Strip")->getComponent<Animator>();
-  auto* skinned = find("Strip/Rig/StripMesh")->getComponent<SkinnedMeshRenderer>();
+  auto* skinned = find("Strip/StripMesh")->getComponent<SkinnedMeshRenderer>();
   ASSERT_TRUE(animator && skinned);
   step(30);
   const float t = clipTime(*animator);
   ASSERT_GT(t, 0.3f);
   ASSERT_LT(t, 0.7f);
   const float angle = glm::radians(90.0f * t);
-  EXPECT_TRUE(sameRotation(find("Strip/Rig/Bone1/Bone2")->localRotation(), degreesAbout(kForward, -90 * t)));
+  EXPECT_TRUE(sameRotation(find("Strip/Bone1/Bone2")->localRotation(), degreesAbout(kForward, -90 * t)));
   const std::vector<Vec3> p = skinned->worldPositions();
   ASSERT_EQ(p.size(), 10u);
   const Vec3 tip = 0.5f * (p[8] + p[9]);
@@ -158,6 +158,14 @@ TEST_F(ModelClipTest, RefusedAndUnknownClipsSayWhy) {
     EXPECT_TRUE(log->hasError(c.error)) << log->dump();
     EXPECT_EQ(log->count(LogLevel::Error), 1) << log->dump();
   }
+  // Keys that would move the model's root, which the scene places, are left out.
+  log->clear();
+  auto drift = clip("models/strip#Drift");
+  ASSERT_TRUE(drift);
+  ASSERT_EQ(drift->tracks.size(), 1u);
+  EXPECT_EQ(drift->tracks[0].path, "Bone1");
+  EXPECT_TRUE(log->hasWarning("animation \"Drift\" moves the model's root node \"Rig\"; those keys are left out"))
+      << log->dump();
   // A graph naming a refused clip plays nothing in that state, with a warning.
   std::ofstream(root / "resources" / "anim" / "smooth.json") << R"({"layers": [{"name": "Base", "states": [
       {"name": "Smooth", "clip": "models/parts#Smooth"}]}]})";

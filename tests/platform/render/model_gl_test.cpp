@@ -60,7 +60,7 @@ TEST_F(ModelGlTest, SkinnedStripBendsOnTheGpuWhereItsBonesAre) {
   EXPECT_TRUE(isBackground(at({-0.75f, 1.0f, 0}))) << "beside the joint";
 
   // Bone2 turns 90 degrees about +Z: the top half lies along -X at the joint's height.
-  find("Strip/Rig/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
+  find("Strip/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
   capture();
   EXPECT_TRUE(isBackground(at({0, 1.8f, 0}))) << "where the tip was";
   EXPECT_TRUE(isStrip(at({-0.75f, 1.0f, 0}))) << "where the tip went";

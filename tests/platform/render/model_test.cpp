@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "tests/platform/render/model_fixture.h"
 
@@ -217,12 +218,16 @@ TEST_F(ModelSceneTest, TemplatesWrapModels) {
 // rows at y = 0 and 0.5 follow Bone1, y = 1 both by half, y = 1.5 and 2 follow Bone2.
 TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
   ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Strip", "model": "models/strip"}]})"));
-  auto* r = find("Strip/Rig/StripMesh")->getComponent<SkinnedMeshRenderer>();
+  // The file's one top node ("Rig") is the model's root, so paths start below it.
+  std::vector<std::string> top;
+  for (GameObject* c : find("Strip")->children()) top.push_back(c->name());
+  EXPECT_EQ(top, (std::vector<std::string>{"StripMesh", "Bone1"}));
+  auto* r = find("Strip/StripMesh")->getComponent<SkinnedMeshRenderer>();
   ASSERT_TRUE(r);
   ASSERT_TRUE(r->skinning());
   ASSERT_EQ(r->bones.size(), 2u);
-  EXPECT_EQ(r->bones[0].get(), find("Strip/Rig/Bone1"));
-  EXPECT_EQ(r->bones[1].get(), find("Strip/Rig/Bone1/Bone2"));
+  EXPECT_EQ(r->bones[0].get(), find("Strip/Bone1"));
+  EXPECT_EQ(r->bones[1].get(), find("Strip/Bone1/Bone2"));
   EXPECT_FALSE(r->gameObject().getComponent<MeshFilter>()) << "skinned meshes are no physics geometry";
 
   auto expectAt = [&](const std::function<Vec3(Vec3)>& expected, const char* what) {
@@ -237,7 +242,7 @@ TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
   expectAt([](Vec3 p) { return p; }, "rest pose: the bind pose");
 
   // Bone2 turns 90 degrees about +Z: what follows it swings round its joint at (0, 1).
-  find("Strip/Rig/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
+  find("Strip/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
   const Quat turn = degreesAbout(kForward, 90);
   auto bent = [&](Vec3 p) {
     const Vec3 joint(0, 1, 0);
@@ -259,7 +264,7 @@ TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
   }
 
   // A bone gone: the mesh draws rigidly where its object is.
-  world().destroy(find("Strip/Rig/Bone1/Bone2"));
+  world().destroy(find("Strip/Bone1/Bone2"));
   EXPECT_FALSE(r->skinning());
   EXPECT_TRUE(r->jointMatrices().empty());
 }
@@ -319,6 +324,51 @@ TEST_F(ModelSceneTest, PartsOfAFileNamedWrongSayWhatThereIs) {
     EXPECT_TRUE(log->hasError(c.error)) << log->dump();
     EXPECT_EQ(log->count(LogLevel::Error), 1) << log->dump();
   }
+}
+
+// Damaged copies of the good files, digits of the JSON (indices, counts, offsets) or any
+// bytes changed at random (seeded), or cut short: each
+// either loads, and then places and draws its skins like any model, or is refused with a
+// reason. None crashes; the sanitized build also checks that nothing is read outside its
+// data.
+TEST_F(ModelSceneTest, DamagedFilesLoadOrAreRefusedAndNeverCrash) {
+  std::mt19937 rng(20261224);
+  int n = 0, loaded = 0;
+  for (const char* name : {"parts.glb", "strip.glb"}) {
+    const std::string good = readFile(test::testDataDir() / "models" / name).value_or("");
+    ASSERT_FALSE(good.empty());
+    std::vector<std::string> damaged;
+    for (int k = 0; k < 150; ++k) {
+      std::string bad = good;
+      const int changes = 1 + static_cast<int>(rng() % 6);
+      for (int c = 0; c < changes; ++c) {
+        size_t at = rng() % bad.size();
+        if (k % 2 == 0) {  // digits of the JSON: indices, counts, offsets
+          for (int tries = 0; tries < 50 && !(bad[at] >= '0' && bad[at] <= '9'); ++tries) at = rng() % bad.size();
+          if (bad[at] >= '0' && bad[at] <= '9') bad[at] = static_cast<char>('0' + rng() % 10);
+        } else {
+          bad[at] = static_cast<char>(rng());
+        }
+      }
+      damaged.push_back(std::move(bad));
+    }
+    for (size_t cut = 0; cut < good.size(); cut += 211) damaged.push_back(good.substr(0, cut));
+    for (const std::string& bytes : damaged) {
+      const std::string path = "models/damaged" + std::to_string(n++);
+      std::ofstream(root / "resources" / (path + ".glb"), std::ios::binary) << bytes;
+      log->clear();
+      GameObject* placed = instantiateModel(engine(), path);
+      if (!placed) {
+        EXPECT_TRUE(log->hasError(path)) << log->dump();
+        continue;
+      }
+      ++loaded;
+      for (auto* r : placed->getComponentsInChildren<SkinnedMeshRenderer>(true)) (void)r->worldPositions();
+      world().destroy(placed);
+      step();
+    }
+  }
+  EXPECT_GT(loaded, 0) << "some changes fall where they do no harm (key values, colours)";
 }
 
 // The committed fixtures are what the generator makes, so that the tests' account of what
