@@ -567,6 +567,9 @@ class Reader {
       if (out_.nodes[static_cast<size_t>(r)].parent >= 0)
         return fail("the scene's node " + std::to_string(r) + " is also the child of another");
     }
+    // A file of one top node has it for its root; paths start below the root.
+    out_.roots = top;
+    out_.root = top.size() == 1 ? top.front() : -1;
     // Paths from the top down; a node met twice means the hierarchy loops.
     std::vector<bool> seen(count, false);
     std::vector<std::pair<int, std::string>> stack;
@@ -577,10 +580,10 @@ class Reader {
       if (seen[static_cast<size_t>(n)]) return fail("node " + std::to_string(n) + " is reached twice: the hierarchy loops");
       seen[static_cast<size_t>(n)] = true;
       Model::Node& node = out_.nodes[static_cast<size_t>(n)];
-      node.path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
+      node.inScene = true;
+      if (n != out_.root) node.path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
       for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.emplace_back(*c, node.path);
     }
-    out_.roots = top;
     return true;
   }
 
@@ -602,7 +605,7 @@ class Reader {
       skin->inverseBindMatrices.resize(gs.joints.size());
       for (Mat4& m : skin->inverseBindMatrices) m = mirror(m);
       for (int j : gs.joints) {
-        if (j < 0 || static_cast<size_t>(j) >= out_.nodes.size() || out_.nodes[static_cast<size_t>(j)].path.empty())
+        if (j < 0 || static_cast<size_t>(j) >= out_.nodes.size() || !out_.nodes[static_cast<size_t>(j)].inScene)
           return fail(what + ": joint node " + std::to_string(j) + " is not in the model's scene");
         skin->joints.push_back(j);
       }
@@ -610,7 +613,7 @@ class Reader {
     }
     // A skinned node's mesh may only name joints its skin has.
     for (const Model::Node& node : out_.nodes) {
-      if (node.skin < 0 || node.path.empty()) continue;
+      if (node.skin < 0 || !node.inScene) continue;
       for (const auto& mesh : out_.meshes[static_cast<size_t>(node.mesh)])
         if (static_cast<size_t>(mesh->skinJointCount()) > out_.skins[static_cast<size_t>(node.skin)]->joints.size())
           return fail("node " + inQuotes(node.name) + ": its mesh names joint " + std::to_string(mesh->skinJointCount() - 1) +
@@ -667,7 +670,13 @@ class Reader {
         } else {
           return fail(chWhat + ": unknown target " + inQuotes(ch.target_path));
         }
-        if (node.path.empty()) continue;  // a node outside the scene: nothing to move
+        if (!node.inScene) continue;  // a node outside the scene: nothing to move
+        if (ch.target_node == out_.root) {
+          // The scene places the root; keys that move it would fight the placement.
+          warnOnce("root:" + anim.name, what + " moves the model's root node " + inQuotes(node.name) +
+                                            "; those keys are left out");
+          continue;
+        }
         out.path = node.path;
         out.interpolation = smp.interpolation == "STEP" ? ModelAnimationChannel::Interpolation::Step
                                                         : ModelAnimationChannel::Interpolation::Linear;

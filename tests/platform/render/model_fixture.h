@@ -36,7 +36,8 @@ class ModelTest : public EngineTest {
     std::ofstream(file) << json;
     return engine().scenes().loadNow(file.string());
   }
-  // The object at a path from a root, active or not.
+  // The object at a path from a root, active or not. A missing one fails the test and
+  // reads as an empty stand-in, so that the test goes on to report what else is wrong.
   GameObject* find(const std::string& path) {
     const size_t slash = path.find('/');
     GameObject* o = nullptr;
@@ -46,13 +47,21 @@ class ModelTest : public EngineTest {
         break;
       }
     EXPECT_TRUE(o) << "no object \"" << path << "\"\n" << log->dump();
-    return o;
+    if (!o && !missing_) missing_ = world().makeDetached("(missing)");
+    return o ? o : missing_.get();
+  }
+  void TearDown() override {
+    missing_.reset();
+    EngineTest::TearDown();
   }
   void writeTemplate(const std::string& name, const std::string& json) {
     std::ofstream(root / "templates" / (name + ".json")) << json;
   }
 
   std::filesystem::path root;
+
+ private:
+  std::unique_ptr<GameObject> missing_;
 };
 
 // Same rotation, either sign of the quaternion.

@@ -162,6 +162,7 @@ TEST_F(ModelSceneTest, ScenesChangeNamedNodesAddComponentsAndReferToNodes) {
   EXPECT_EQ(materialOf(find("Piece/Lid"))->name, "Paint");
   // References from the scene reach the model's nodes.
   auto* pointer = find("Pointer")->getComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(pointer);
   ASSERT_EQ(pointer->bones.size(), 1u);
   EXPECT_EQ(pointer->bones[0].get(), find("Rig/Body/Head"));
 
@@ -263,6 +264,15 @@ TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
     EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, b.min - 1e-5f)) && glm::all(glm::lessThanEqual(p, b.max + 1e-5f)));
   }
 
+  // A copy's renderer follows the copy's own bones.
+  GameObject* copy = world().clone(*find("Strip"));
+  ASSERT_TRUE(copy) << log->dump();
+  auto* copied = copy->findChild("StripMesh")->getComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(copied && copied->skinning());
+  EXPECT_EQ(copied->bones[1].get(), copy->findChild("Bone1/Bone2"));
+  EXPECT_EQ(copied->skin, r->skin);
+  EXPECT_EQ(copied->drawnMesh(), r->drawnMesh());
+
   // A bone gone: the mesh draws rigidly where its object is.
   world().destroy(find("Strip/Bone1/Bone2"));
   EXPECT_FALSE(r->skinning());
@@ -284,6 +294,7 @@ TEST_F(ModelSceneTest, BadFilesFailTheirSceneWithOneErrorAndBuildNothing) {
       {"bad_index_range", "index 7 names a vertex it does not have"},
       {"bad_node_loop", "is also the child of another"},
       {"bad_skin_no_ibm", "skin 0 \"StripSkin\" has no inverse bind matrices"},
+      {"bad_deep_json", "the file's JSON nests deeper than 128 levels"},
       {"no_such_model", "not found"},
   };
   for (const Case& c : cases) {
