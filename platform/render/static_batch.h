@@ -2,7 +2,9 @@
 // Static batching: a StaticBatch on a root object merges, at its start step, the rigid
 // meshes of every MeshRenderer below it into a few combined world-space meshes, one per
 // look (texture, colour, tiling, unlit, shadow flags) and per 40 m cell, so that a street
-// of many pieces costs a few draw calls and each part is still culled on its own.
+// of many pieces costs a few draw calls and each part is still culled on its own. Plain
+// colours are baked into a small palette texture the batch makes, so surfaces of every
+// colour share one look.
 //
 // Contract: what is under the batch stays put. The merged renderers stop drawing (the
 // renderer skips them while the batch is on; they still take part in visibility) but keep

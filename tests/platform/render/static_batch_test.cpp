@@ -116,15 +116,6 @@ TEST_F(StaticBatchTest, DrawsTheSamePictureWithFewerDrawCalls) {
   ASSERT_TRUE(r->capture(engine(), plain, w, h));
   const RenderStats without = r->stats();
 
-  if (const char* dump = std::getenv("STATIC_BATCH_DUMP")) {
-    for (int k = 0; k < 2; ++k) {
-      FILE* fp = std::fopen((std::string(dump) + (k ? "_plain.ppm" : "_batched.ppm")).c_str(), "wb");
-      std::fprintf(fp, "P6 %d %d 255\n", w, h);
-      const auto& src = k ? plain : batched;
-      for (size_t i = 0; i < src.size(); i += 4) std::fwrite(&src[i], 1, 3, fp);
-      std::fclose(fp);
-    }
-  }
   EXPECT_LT(withBatch.drawCalls, without.drawCalls);
   EXPECT_LT(withBatch.shadowDrawCalls, without.shadowDrawCalls);
   EXPECT_LT(withBatch.depthDrawCalls, without.depthDrawCalls);
