@@ -236,6 +236,11 @@ Bounds MeshRendererBase::worldBounds() const {
   return mesh->bounds().transformed(gameObject().localToWorld());
 }
 
+bool MeshRendererBase::staticBatched() const {
+  const Component* b = batchedBy_.get();
+  return b && b->isActiveAndEnabled();
+}
+
 void MeshRendererBase::reflect(Reflect<MeshRendererBase>& r) {
   r.field("materials", &MeshRendererBase::materials_)
       .field("castShadows", &MeshRendererBase::castShadows)

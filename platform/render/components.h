@@ -144,10 +144,14 @@ class MeshRendererBase : public Drawable {
 
   virtual std::shared_ptr<const Mesh> drawnMesh() const = 0;
   Bounds worldBounds() const override;
+  // Whether an enabled StaticBatch above it draws its mesh instead (see static_batch.h).
+  bool staticBatched() const;
 
   static void reflect(Reflect<MeshRendererBase>& r);
 
  protected:
+  friend class StaticBatch;
+  Ref<Component> batchedBy_;  // the StaticBatch that merged this renderer
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> owned_;  // materials_[i] is this renderer's own copy
 };

@@ -16,6 +16,7 @@
 #include "platform/render/gl_device.h"
 #include "platform/render/model.h"
 #include "platform/render/render.h"
+#include "platform/render/static_batch.h"
 
 namespace ts {
 
@@ -244,8 +245,23 @@ bool Renderer::drawNow(Engine& engine) {
     for (const Ref<Drawable>& ref : list) {
       Drawable* d = ref.get();
       if (!d || !d->isActiveAndEnabled()) continue;
+      if (auto* sb = dynamic_cast<StaticBatch*>(d)) {
+        // Each combined mesh is culled on its own; its vertices are already in world space.
+        for (const StaticBatch::Chunk& ch : sb->chunks()) {
+          const bool chunkInView = frustum.intersects(ch.bounds.min, ch.bounds.max);
+          const bool chunkCaster = ch.castShadows && f.shadow.enabled && f.shadow.casters.intersects(ch.bounds.min, ch.bounds.max);
+          if (!chunkInView && !chunkCaster) continue;
+          const Vec3 nearest = glm::clamp(f.cameraPos, ch.bounds.min, ch.bounds.max);
+          const bool receive = ch.receiveShadows && f.shadow.enabled && glm::length(nearest - f.cameraPos) < f.shadow.distance;
+          f.items.push_back(render_detail::DrawItem{ch.mesh.get(), ch.material.get(), Mat4(1.0f), chunkInView,
+                                                    chunkCaster && !ch.material->transparent(), receive});
+        }
+        continue;
+      }
       Bounds b = d->worldBounds();
       if (!b.valid) continue;
+      auto* batched = dynamic_cast<MeshRendererBase*>(d);
+      if (batched && batched->staticBatched()) continue;  // drawn by its StaticBatch
       const bool inView = frustum.intersects(b.min, b.max);
       auto* mr = dynamic_cast<MeshRendererBase*>(d);
       // Outside the view only a mesh that throws a shadow into it is drawn (into the map).
@@ -457,6 +473,7 @@ void registerRenderComponents() {
   registerComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   registerComponent<ParticleEffect>("ParticleEffect");
   registerComponent<TrailRibbon>("TrailRibbon");
+  registerComponent<StaticBatch>("StaticBatch");
 
   Resources::registerLoader<Texture>(AssetLoaderInfo{
       {".png", ".jpg", ".tga"},

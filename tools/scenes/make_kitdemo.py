@@ -175,6 +175,13 @@ def actors():
     ]
 
 
+def city():
+    # The street, the buildings and the props never move: one StaticBatch merges their
+    # meshes into a few draw calls (their colliders and nav surfaces stay as they are).
+    return {"name": "City", "components": [{"type": "StaticBatch"}],
+            "children": street() + buildings() + props()}
+
+
 def scene():
     return {
         "format": "titanshift-scene",
@@ -183,7 +190,7 @@ def scene():
                     "the arrows drive the car and walk the cat together (Fire2 or Left Shift runs, Space jumps "
                     "and holds the handbrake, Left Ctrl or J bites); the ranger robot patrols the sidewalk "
                     "and a second ranger folds into its car and back."),
-        "objects": actors() + street() + buildings() + props(),
+        "objects": actors() + [city()],
     }
 
 
