@@ -3,15 +3,18 @@
 #include "ads/vorn_ad_manager.h"
 
 #include <charconv>
+#include <limits>
 #include <sstream>
 
 #include "ads/vorn_bridge.h"
+#include "ads/vorn_test_ads.h"
 #include "ads/vorn_tools.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/single.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/interop/interop.h"
@@ -19,8 +22,14 @@
 namespace ts {
 
 namespace {
-Ref<VornAdManager> gInstance;
-bool gInitDone = false;
+Single<VornAdManager> gManager{"VornAdManager"};
+// VornInit has run in this run (a fresh run, resetAllSingles, empties it).
+struct VornInitRun {};
+Single<VornInitRun> gInitRun{"VornInit"};
+
+// Counters step by one from designer values; entries made in code are not range-checked
+// like the records, so the steps saturate instead of overflowing.
+int32_t minusOne(int32_t v) { return v == std::numeric_limits<int32_t>::min() ? v : v - 1; }
 
 std::string secondsText(float s) {
   std::ostringstream o;
@@ -29,11 +38,11 @@ std::string secondsText(float s) {
 }
 }  // namespace
 
-VornAdManager* VornAdManager::Instance() { return gInstance.get(); }
+VornAdManager* VornAdManager::Instance() { return gManager.get(); }
 
 void VornInit(Engine& engine) {
-  if (gInitDone) return;
-  gInitDone = true;
+  if (gInitRun.peek()) return;
+  gInitRun.get();
   auto tpl = engine.resources().loadTemplate("VornAdMananger");
   if (!tpl) {
     Log::error("ad layer: template \"VornAdMananger\" is missing; ads are off for this run");
@@ -41,11 +50,6 @@ void VornInit(Engine& engine) {
   }
   GameObject* o = engine.world().instantiate(*tpl);
   if (o) o->setName("VornAdMananger");
-}
-
-void resetVornInitForTests() {
-  gInitDone = false;
-  gInstance.reset();
 }
 
 std::optional<int32_t> VornAdManager::parseUnit(const std::string& text) {
@@ -70,10 +74,11 @@ bool VornAdManager::onDevice() const {
 // ---- Creation ----
 
 void VornAdManager::onCreate() {
+  // VornInit makes one per run; a copy made some other way must not take over its pools.
+  if (!gManager.claimOrDestroy(this)) return;
   isLoad = true;
   World& world = engine().world();
   world.markSurviveSceneChange(&gameObject());
-  gInstance = this;
 
   adEditorRecord = loadAdEditor(engine().resources(), adEditor);
   // The build's --channel option wins over the record.
@@ -119,6 +124,7 @@ void VornAdManager::onCreate() {
 void VornAdManager::onDestroy() {
   if (sceneListener_) engine().scenes().removeSceneLoadedListener(sceneListener_);
   sceneListener_ = 0;
+  gManager.release(this);
 }
 
 void VornAdManager::InitAdParam() {
@@ -222,7 +228,7 @@ void VornAdManager::ShowAdData(const std::string& key, VornAction callBack, Vorn
     e->isFirst = true;
     if (e->isInterval) {
       ShowLog("lock!!! , number of intervals - 1.");
-      if (!intervalPool.count(key)) intervalPool[key] = e->interval - 1;
+      if (!intervalPool.count(key)) intervalPool[key] = minusOne(e->interval);
     }
     if (e->isCD) {
       ShowLog("lock!!!，open timekeeper");
@@ -235,7 +241,7 @@ void VornAdManager::ShowAdData(const std::string& key, VornAction callBack, Vorn
     if (auto it = intervalPool.find(key); it != intervalPool.end()) {
       if (it->second != 0) {
         ShowLog("lock!!! , number of intervals - 1.");
-        it->second -= 1;
+        it->second = minusOne(it->second);
         return;
       }
       ShowLog("unlock!!! , show advertisement.");
@@ -266,6 +272,8 @@ VornAction VornAdManager::makeResume(float timeScale) {
   return [self, timeScale] {
     VornAdManager* m = self.get();
     if (!m) return;
+    // Another paused ad still up keeps the game frozen until its own close.
+    if (m->pausedAdsUp() > 0) return;
     m->isPause = false;
     m->engine().time().setTimeScale(timeScale);
     m->ShowLog("game resum : timeScale = " + secondsText(timeScale));
@@ -301,7 +309,10 @@ void VornAdManager::RequestAd(const std::shared_ptr<VornShowAD>& e, int32_t para
       Log::warn("ad entry \"", e->key, "\": isPause works only on interstitials, not on ",
                 enumName(e->showAdType) ? enumName(e->showAdType) : "?", "; the game keeps running");
     } else if (e->isPause) {
-      const float t = engine().time().timeScale();
+      // While an ad already holds the game at 0, the scale to go back to is the one from
+      // before that ad, not the 0 it set.
+      const float t = isPause ? pauseReturnScale_ : engine().time().timeScale();
+      pauseReturnScale_ = t;
       isPause = true;
       ShowLog("game pause");
       resume = makeResume(t);
@@ -388,7 +399,7 @@ void VornAdManager::closeBannerInUse() {
     }
     return;
   }
-  if (GameObject* test = engine().world().find("VornTestAds")) test->sendMessage("CloseNativeBanner");
+  if (VornTestAds* test = VornTestAds::Instance()) test->gameObject().sendMessage("CloseNativeBanner");
 }
 
 void VornAdManager::onSceneLoaded(const std::string& name) {
@@ -420,7 +431,7 @@ void VornAdManager::onFrame() {
     if (channel != Channel::NONE) ShowAdData(key, {}, {});
   }
 
-  if (Input* in = findInput(engine()))
+  if (Input* in = engine().system<Input>())
     if (in->keyDown(Key::Backspace) || in->keyDown(Key::Escape))
       if (VornBridge* b = vornBridge.get()) b->OnQuitGame();
 
@@ -474,6 +485,13 @@ void VornAdManager::runCloseDicts(std::map<int32_t, VornAction>& closeDict, std:
     pauseDict.erase(it);
     a();
   }
+}
+
+int VornAdManager::pausedAdsUp() const {
+  int n = 0;
+  for (const auto* dict : {&interstitialClosePauseDict, &nativeInterstitialClosePauseDict})
+    for (const auto& [unit, resume] : *dict) n += resume ? 1 : 0;
+  return n;
 }
 
 void VornAdManager::InterstitialClose(const std::string& n) {
@@ -546,25 +564,16 @@ bool VornGlobal::IsRewardAdAvaliable(const std::string& key) {
   return m && m->IsRewardAdAvaliable(key);
 }
 
-namespace {
-VornTools* toolsOrNull() {
-  Engine* engine = Engine::currentOrNull();
-  if (!engine) return nullptr;
-  GameObject* o = engine->world().find("VornTools");
-  return o ? o->getComponent<VornTools>() : nullptr;
-}
-}  // namespace
-
 void VornGlobal::Schedule(const std::string& key, VornAction action, float intervalTime, float dealyTime) {
-  if (VornTools* t = toolsOrNull()) t->Execute(std::move(action), intervalTime, key, false, dealyTime);
+  if (VornTools* t = VornTools::Instance()) t->Execute(std::move(action), intervalTime, key, false, dealyTime);
 }
 
 void VornGlobal::ScheduleOnce(const std::string& key, VornAction action, float intervalTime, float dealyTime) {
-  if (VornTools* t = toolsOrNull()) t->Execute(std::move(action), intervalTime, key, true, dealyTime);
+  if (VornTools* t = VornTools::Instance()) t->Execute(std::move(action), intervalTime, key, true, dealyTime);
 }
 
 void VornGlobal::CancelSchedule(const std::string& key) {
-  if (VornTools* t = toolsOrNull()) t->RemoveKey(key);
+  if (VornTools* t = VornTools::Instance()) t->RemoveKey(key);
 }
 
 }  // namespace ts

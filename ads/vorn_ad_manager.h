@@ -105,6 +105,8 @@ class VornAdManager : public Component {
   void RequestAd(const std::shared_ptr<VornShowAD>& e, int32_t param, VornAction callBack, VornAction failCallBack);
   void ShowRewardVideo(int32_t param, VornAction callBack, VornAction failCallBack, bool isFalls);
   VornAction makeResume(float timeScale);
+  // Paused ads whose close has not been reported yet (their resume actions wait).
+  int pausedAdsUp() const;
   void closeBannerInUse();
   void onSceneLoaded(const std::string& name);
   bool onDevice() const;
@@ -112,11 +114,11 @@ class VornAdManager : public Component {
                      const std::string& n);
 
   int sceneListener_ = 0;
+  float pauseReturnScale_ = 1.0f;  // the time scale from before the ad that froze the game
 };
 
-// Creates the manager once per run (later calls do nothing).
+// Creates the manager once per run (later calls do nothing; resetAllSingles starts a new
+// run for tests).
 void VornInit(Engine& engine);
-// Allows VornInit to run again (tests make one engine after another).
-void resetVornInitForTests();
 
 }  // namespace ts

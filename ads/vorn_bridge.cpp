@@ -31,9 +31,14 @@ void VornEvent::raise(const std::string& value) const {
     if (h) h(value);
 }
 
-std::optional<CallBackInfo> CallBackInfo::parse(const std::string& text) {
-  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+std::optional<CallBackInfo> CallBackInfo::parse(const std::string& text, std::string* error) {
+  std::string why;
+  std::optional<Json> doc = parseJson(text, &why);
+  if (!doc || !doc->is_object()) {
+    if (error) *error = doc ? "not a JSON object" : why;
+    return std::nullopt;
+  }
+  const Json& j = *doc;
   auto member = [&](const char* key) -> std::optional<std::string> {
     auto it = j.find(key);
     if (it == j.end() || !it->is_string()) return std::nullopt;
@@ -142,13 +147,21 @@ void VornBridge::MoreGame() { intCall("jump", 3); }
 
 // ---- Incoming ----
 
+std::optional<CallBackInfo> VornBridge::decode(const char* handler, const std::string& text) const {
+  std::string why;
+  auto info = CallBackInfo::parse(text, &why);
+  // Native code is outside the game: a message it got wrong is set aside, not acted on.
+  if (!info) Log::warn("ad bridge: native message \"", handler, "\" (", text.size(), " bytes) set aside: ", why);
+  return info;
+}
+
 namespace {
 bool is(const CallBackInfo& info, const char* code) { return info.type && *info.type == code; }
 std::string paramOf(const CallBackInfo& info) { return info.param.value_or(""); }
 }  // namespace
 
 void VornBridge::onAdReady(std::string text) {
-  auto info = CallBackInfo::parse(text);
+  auto info = decode("onAdReady", text);
   if (!info) return;
   if (is(*info, "40")) IsRewardAdAvaliable.raise(paramOf(*info));
 }
@@ -161,7 +174,7 @@ void VornBridge::raiseClose(const CallBackInfo& info, const std::string& p) cons
 }
 
 void VornBridge::onAdClose(std::string text) {
-  auto info = CallBackInfo::parse(text);
+  auto info = decode("onAdClose", text);
   if (!info) return;
   // The native banner closes once after a reward video; that close is not reported.
   if (is(*info, "60") && isComplete) {
@@ -172,7 +185,7 @@ void VornBridge::onAdClose(std::string text) {
 }
 
 void VornBridge::onAdFailed(std::string text) {
-  auto info = CallBackInfo::parse(text);
+  auto info = decode("onAdFailed", text);
   if (!info) return;
   const std::string p = paramOf(*info);
   if (is(*info, "40") || is(*info, "140")) {
@@ -187,7 +200,7 @@ void VornBridge::onAdFailed(std::string text) {
 }
 
 void VornBridge::onAdComplete(std::string text) {
-  auto info = CallBackInfo::parse(text);
+  auto info = decode("onAdComplete", text);
   if (!info) return;
   if (is(*info, "40") || is(*info, "140")) {
     isComplete = true;

@@ -36,8 +36,9 @@ struct CallBackInfo {
   std::optional<std::string> type;
   std::optional<std::string> param;
   std::optional<std::string> msg;
-  // nullopt when the text is not a JSON object.
-  static std::optional<CallBackInfo> parse(const std::string& text);
+  // nullopt when the text is not a JSON object (nested deeper than kMaxJsonDepth counts
+  // as not JSON); `error` then says why.
+  static std::optional<CallBackInfo> parse(const std::string& text, std::string* error = nullptr);
 };
 
 // The unit IDs of a waterfall kind, as the native side hands them out.
@@ -117,6 +118,8 @@ class VornBridge : public Component {
  private:
   // The close callback of a banner, patch or interstitial kind; nothing for other kinds.
   void raiseClose(const CallBackInfo& info, const std::string& p) const;
+  // The payload of a native message, or nullopt and a warning naming the handler.
+  std::optional<CallBackInfo> decode(const char* handler, const std::string& text) const;
   void initCall(const char* method, const std::optional<std::string>& adId, const std::optional<std::string>& openId,
                 int param, int limit);
   void intCall(const char* method, int value);

@@ -3,6 +3,8 @@
 #include "ads/vorn_config.h"
 
 #include <atomic>
+#include <span>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -126,35 +128,43 @@ int32_t nextUnitNumber() {
 
 namespace {
 
-// Loading context for a record file: errors become warnings naming file and field.
-class RecordContext : public LoadContext {
- public:
-  RecordContext(std::string file, Resources& res) : file_(std::move(file)), res_(res) {}
-  void error(std::string_view message) override {
-    std::string path;
-    for (const auto& p : path_) path += (path.empty() || p.front() == '[' ? "" : ".") + p;
-    Log::warn(file_, ": field \"", path, "\": ", message, " (default kept)");
-  }
-  void pushField(std::string_view name) override { path_.emplace_back(name); }
-  void pushIndex(size_t index) override { path_.push_back("[" + std::to_string(index) + "]"); }
-  void popField() override {
-    if (!path_.empty()) path_.pop_back();
-  }
-  void deferObjectRef(std::string, std::function<void(GameObject*)>) override {
-    error("records hold no object references");
-  }
-  GameObject* objectByHandle(HandleId) override { return nullptr; }
-  Resources& resources() override { return res_; }
-
- private:
-  std::string file_;
-  Resources& res_;
-  std::vector<std::string> path_;
+// Bounds of the whole-number fields that the manager counts with: a value outside them is
+// refused (the default stays), since the counters and timers built from it would run away
+// or overflow.
+struct FieldRange {
+  const char* name;
+  int64_t min, max;
+  const char* unit;
+};
+constexpr FieldRange kAdDataRanges[] = {
+    {"interval", 0, 100000, "requests"},
+    {"CDTime", 0, 86400, "seconds"},
+    {"delayTime", 0, 3600, "seconds"},
+    {"refreshTime", 0, 86400, "seconds"},
+};
+constexpr FieldRange kAdEditorRanges[] = {
+    {"setBannerIntervalTime", 1, 86400, "seconds"},
 };
 
+// The refusal text when `value` is a number outside the range of field `name`, else "".
+std::string rangeError(std::span<const FieldRange> ranges, std::string_view name, const Json& value) {
+  for (const FieldRange& r : ranges) {
+    if (name != r.name || !value.is_number()) continue;
+    const double v = value.get<double>();
+    if (v >= double(r.min) && v <= double(r.max)) return "";
+    return value.dump() + " is out of range (" + std::to_string(r.min) + " to " + std::to_string(r.max) + " " + r.unit +
+           ")";
+  }
+  return "";
+}
+
 template <class T>
-void readRecord(const Json& j, T& out, const std::string& file, Resources& res) {
-  RecordContext ctx(file, res);
+void readRecord(const Json& j, T& out, const std::string& file, Resources& res,
+                std::span<const FieldRange> ranges = {}) {
+  // Errors become warnings naming the file and the field.
+  RecordLoadContext ctx(
+      res, [&file](const std::string& message) { Log::warn(file, ": ", message, " (default kept)"); },
+      "records hold no object references");
   if (!j.is_object()) {
     ctx.error("a record must be a JSON object");
     return;
@@ -165,8 +175,11 @@ void readRecord(const Json& j, T& out, const std::string& file, Resources& res) 
     if (name == "type") continue;
     const FieldInfo* f = info.field(name);
     ctx.pushField(name);
-    if (!f) ctx.error("unknown field");
-    else {
+    if (!f) {
+      ctx.error("unknown field");
+    } else if (std::string refused = rangeError(ranges, name, value); !refused.empty()) {
+      ctx.error(refused);
+    } else {
       try {
         f->read(&out, value, ctx);
       } catch (const std::exception& e) {
@@ -181,7 +194,7 @@ void readRecord(const Json& j, T& out, const std::string& file, Resources& res) 
 
 AdData readAdData(const Json& j, Channel channel, const std::string& file, Resources& resources) {
   AdData d;
-  readRecord(j, d, file, resources);
+  readRecord(j, d, file, resources, kAdDataRanges);
   d.channel = channel;
   if (d.param == 0) d.param = nextUnitNumber();
   return d;
@@ -212,7 +225,7 @@ VornAdEditor loadAdEditor(Resources& resources, const std::string& path) {
     Log::warn("ad settings record \"", path, "\" is missing or damaged; ads run with channel NONE");
     return e;
   }
-  readRecord(*j, e, path, resources);
+  readRecord(*j, e, path, resources, kAdEditorRanges);
   return e;
 }
 

@@ -124,11 +124,14 @@ std::string channelRecordType(Channel c);
 
 // Loads every record of a channel from resource folder "Ad/Init/<CHANNEL>/", in the
 // folder's order. Damaged files and fields are warnings naming file and field; the record
-// keeps its defaults for them. Records whose param is 0 get a unique positive number.
+// keeps its defaults for them. So are values out of range: interval 0 to 100000 requests,
+// CDTime and refreshTime 0 to 86400 seconds, delayTime 0 to 3600 seconds. Records whose
+// param is 0 get a unique positive number.
 std::vector<AdData> loadChannelRecords(Resources& resources, Channel channel);
 // Reads one record from JSON; `file` names it in warnings.
 AdData readAdData(const Json& j, Channel channel, const std::string& file, Resources& resources);
-// Reads the settings record; a missing or damaged one is a warning and the defaults.
+// Reads the settings record; a missing or damaged one is a warning and the defaults, as is
+// a setBannerIntervalTime outside 1 to 86400 seconds.
 VornAdEditor loadAdEditor(Resources& resources, const std::string& path);
 // A positive unit number not handed out before in this run.
 int32_t nextUnitNumber();

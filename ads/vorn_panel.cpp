@@ -157,10 +157,10 @@ void VornBtn::onEnable() {
 
 void VornBtn::onFrame() {
   if (useType != UseType::COLLISION) return;
-  Input* in = findInput(engine());
+  Input* in = engine().system<Input>();
   if (!in || !in->pointerPressed()) return;
   Camera* cam = Camera::main(engine());
-  PhysicsWorld* pw = physicsOrNull(engine());
+  PhysicsWorld* pw = engine().system<PhysicsWorld>();
   if (!cam || !pw) return;
   Ray ray = cam->screenPointToRay(in->pointerPosition());
   auto hit = pw->raycast(ray.origin, ray.direction);

@@ -6,20 +6,25 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
+#include "platform/core/single.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui.h"
 
 namespace ts {
 
+namespace {
+Single<VornTestAds> gTestAds{"VornTestAds"};
+}  // namespace
+
+VornTestAds* VornTestAds::Instance() { return gTestAds.get(); }
+
 void VornTestAds::onStart() {
-  World& world = engine().world();
-  for (GameObject* root : world.roots())
-    if (root != &gameObject() && !root->isDestroyed() && root->name() == "VornTestAds") {
-      world.destroy(&gameObject());
-      break;
-    }
-  world.markSurviveSceneChange(&gameObject());
+  // The test screen that came first survives scene changes and stays.
+  if (!gTestAds.claimOrDestroy(this)) return;
+  engine().world().markSurviveSceneChange(&gameObject());
 }
+
+void VornTestAds::onDestroy() { gTestAds.release(this); }
 
 std::shared_ptr<Sprite> VornTestAds::randomAd() {
   if (ads.size() < 4) {

@@ -35,7 +35,11 @@ class VornTestAds : public Component {
   void CloseFullVideo();
   void PlayVideo();
 
+  // The test screen of the run, or nullptr.
+  static VornTestAds* Instance();
+
   void onStart() override;
+  void onDestroy() override;
   static void reflect(Reflect<VornTestAds>& r);
 
  private:

@@ -9,18 +9,22 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
+#include "platform/core/single.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui.h"
 
 namespace ts {
 
+namespace {
+Single<VornTools> gTools{"VornTools"};
+}  // namespace
+
+VornTools* VornTools::Instance() { return gTools.get(); }
+
 void VornTools::onCreate() {
+  // The overlay that came first survives scene changes and stays.
+  if (!gTools.claimOrDestroy(this)) return;
   World& world = engine().world();
-  for (GameObject* root : world.roots())
-    if (root != &gameObject() && !root->isDestroyed() && root->name() == "VornTools") {
-      world.destroy(&gameObject());
-      break;
-    }
   gameObject().setName("VornTools");
   if (auto* scaler = gameObject().getComponent<CanvasScaler>()) {
     Vec2 screen = uiScreenSize(engine());
@@ -28,6 +32,8 @@ void VornTools::onCreate() {
   }
   world.markSurviveSceneChange(&gameObject());
 }
+
+void VornTools::onDestroy() { gTools.release(this); }
 
 void VornTools::ShowToast(const std::string& msg, int fontSize) {
   auto tpl = engine().resources().loadTemplate(Toast);
@@ -59,6 +65,9 @@ GameObject* VornTools::openPanel(const std::string& tplPath, ObjectRef& slot) {
     if (!tpl) return nullptr;
     panel = engine().world().instantiate(*tpl);
     if (!panel) return nullptr;
+    // It comes on under the overlay below, where a notice panel already up keeps it closed
+    // (notice panels are modal).
+    panel->setActive(false);
     panel->setParent(&gameObject(), true);
     if (auto* rt = panel->getComponent<RectTransform>()) {
       rt->setOffsetMin(Vec2(0.0f));

@@ -44,8 +44,12 @@ class VornTools : public Component {
   // Canvas scaler blend for a screen whose larger side is `largerSide` pixels.
   static float scalerBlend(float largerSide) { return 1.0f - 1920.0f / largerSide; }
 
+  // The overlay of the run, or nullptr.
+  static VornTools* Instance();
+
   void onCreate() override;
   void onFrame() override;
+  void onDestroy() override;
   static void reflect(Reflect<VornTools>& r);
 
  private:

@@ -78,7 +78,7 @@ bool installPresentation(Engine& engine, const PresentationOptions& options) {
   if (!installRender(engine, r)) return false;
   // Particle effects that collide ask the physics world, when the game has one.
   setParticleRaycast([](Engine& e, Vec3 from, Vec3 to, uint32_t mask) -> std::optional<ParticleRayHit> {
-    PhysicsWorld* world = physicsOrNull(e);
+    PhysicsWorld* world = e.system<PhysicsWorld>();
     const Vec3 d = to - from;
     const float len = glm::length(d);
     if (!world || len <= 0.0f) return std::nullopt;
@@ -126,7 +126,7 @@ bool windowPossible(std::string& why) {
 }
 
 bool presentationKeepRunning(Engine& engine) {
-  Renderer* r = Renderer::of(engine);
+  Renderer* r = engine.system<Renderer>();
   if (!r || r->backend() != RenderBackendKind::Window) return true;
   if (!r->windowOpen()) return false;
   if (FramePacer* pacer = engine.system<FramePacer>()) pacer->pace(engine);
@@ -134,7 +134,7 @@ bool presentationKeepRunning(Engine& engine) {
 }
 
 bool writeScreenshot(Engine& engine, const std::string& file) {
-  Renderer* r = Renderer::of(engine);
+  Renderer* r = engine.system<Renderer>();
   if (!r) {
     Log::error("screenshot \"", file, "\": no renderer installed");
     return false;

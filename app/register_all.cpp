@@ -3,6 +3,7 @@
 #include "ads/ads.h"
 #include "app/samples.h"
 #include "flow/flow.h"
+#include "heroes/heroes.h"
 #include "online/online.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -32,6 +33,7 @@ void registerAllComponents() {
   registerKitComponents();
   // The game.
   registerFlowComponents();
+  registerHeroesComponents();
   registerOnlineComponents();
   registerAdsComponents();
   registerSampleComponents();

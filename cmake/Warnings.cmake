@@ -1,8 +1,19 @@
 # Our own code builds with warnings on and treated as errors; libraries' headers are
 # included as system headers so their warnings stay out.
+#
+# GCC 12 with optimisation (Release's -O3) reports overlapping or overflowing copies inside
+# std::string itself (char_traits::copy reached through operator+ and insert) that cannot
+# happen; the flow analysis behind them is wrong, not our code. Those two warnings are off
+# for GCC 12 alone; every other compiler and every other warning stays an error.
+set(TS_COMPILER_FALSE_POSITIVES "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(TS_COMPILER_FALSE_POSITIVES -Wno-restrict -Wno-stringop-overflow)
+endif()
+
 function(ts_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers ${TS_COMPILER_FALSE_POSITIVES})
 endfunction()
 
 # A library of the engine or the game: sources, public include root = project root.

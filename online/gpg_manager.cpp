@@ -7,37 +7,35 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/single.h"
 #include "platform/core/world.h"
 #include "platform/social/social.h"
 
 namespace ts {
 
-Ref<GPG_Manager> GPG_Manager::instance_;
+namespace {
+Single<GPG_Manager> gManager{"GPG_Manager"};
+}  // namespace
 
-GPG_Manager* GPG_Manager::Instance() { return instance_.get(); }
+GPG_Manager* GPG_Manager::Instance() { return gManager.get(); }
 
 GamesService& GPG_Manager::service() const { return gamesService(engine()); }
 
 void GPG_Manager::onCreate() {
-  if (!instance_) {
-    instance_ = this;
-    // Sets the service up now, outside any engine system's step, if the app did not.
-    gamesService(engine());
-    engine().world().markSurviveSceneChange(&gameObject());
+  if (!gManager.claimOrDestroy(this, "Already present a 'Leaderboard' objet in the scene. Destroying the new one.")) {
+    duplicate_ = true;
     return;
   }
-  duplicate_ = true;
-  Log::info("Already present a 'Leaderboard' objet in the scene. Destroying the new one.");
-  engine().world().destroy(&gameObject());
+  // Sets the service up now, outside any engine system's step, if the app did not.
+  gamesService(engine());
+  engine().world().markSurviveSceneChange(&gameObject());
 }
 
 void GPG_Manager::onStart() {
   if (!duplicate_) LogIn();
 }
 
-void GPG_Manager::onDestroy() {
-  if (instance_.get() == this) instance_.reset();
-}
+void GPG_Manager::onDestroy() { gManager.release(this); }
 
 void GPG_Manager::LogIn() {
   Ref<GPG_Manager> self(this);

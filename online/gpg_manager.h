@@ -41,7 +41,6 @@ class GPG_Manager : public Component {
   GamesService& service() const;
   // Sends the unlocks that failed while the player was not signed in.
   void sendPendingAchievements();
-  static Ref<GPG_Manager> instance_;
   bool duplicate_ = false;
 };
 

@@ -163,7 +163,7 @@ Engine& queryWorld() {
 }
 
 void BM_OverlapSphere_1000Bodies(benchmark::State& state) {
-  PhysicsWorld& w = physics(queryWorld());
+  PhysicsWorld& w = *queryWorld().system<PhysicsWorld>();
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> xz(-30.0f, 30.0f);
   size_t found = 0;
@@ -173,7 +173,7 @@ void BM_OverlapSphere_1000Bodies(benchmark::State& state) {
 BENCHMARK(BM_OverlapSphere_1000Bodies)->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast_1000Bodies(benchmark::State& state) {
-  PhysicsWorld& w = physics(queryWorld());
+  PhysicsWorld& w = *queryWorld().system<PhysicsWorld>();
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> xz(-30.0f, 30.0f), angle(0.0f, 6.2831853f);
   int hits = 0;

@@ -7,12 +7,17 @@
 //   - a plain-object slot (game state records) owns its object;
 //   - resetAllSingles() empties every slot at once, for tests that start a fresh run.
 //
+//   // boss.h
 //   struct Boss : Component {
-//     static Boss* Instance() { return slot.get(); }
-//     void onCreate() override { if (!slot.claimOrDestroy(this)) return; ... }
-//     void onDestroy() override { slot.release(this); }
-//     static inline Single<Boss> slot{"Boss"};
+//     static Boss* Instance();
+//     void onCreate() override;
+//     void onDestroy() override;
 //   };
+//   // boss.cpp: the slot is declared where Boss is complete.
+//   namespace { Single<Boss> slot{"Boss"}; }
+//   Boss* Boss::Instance() { return slot.get(); }
+//   void Boss::onCreate() { if (!slot.claimOrDestroy(this)) return; ... }
+//   void Boss::onDestroy() { slot.release(this); }
 
 #include <memory>
 #include <string>

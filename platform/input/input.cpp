@@ -478,13 +478,12 @@ void Input::onFrameBegin(Engine& engine) {
   }
 }
 
-Input* findInput(Engine& engine) { return engine.system<Input>(); }
 
 void registerInputScriptHandlers();
 
 Input& installInput(Engine& engine) {
   registerInputScriptHandlers();
-  if (Input* in = findInput(engine)) return *in;
+  if (Input* in = engine.system<Input>()) return *in;
   const Project& project = engine.project();
   std::string file = project.file().empty() ? std::string("project.json") : project.file().string();
   auto input = std::make_unique<Input>(InputMap::fromJson(project.section("input"), file));

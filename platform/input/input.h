@@ -116,7 +116,4 @@ class Input : public EngineSystem {
 // by scripts and widgets only.
 Input& installInput(Engine& engine);
 
-// The engine's Input system, or nullptr when none is installed.
-Input* findInput(Engine& engine);
-
 }  // namespace ts

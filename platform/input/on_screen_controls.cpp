@@ -9,7 +9,7 @@
 namespace ts {
 
 namespace {
-Input* inputOf(const Component& c) { return findInput(c.engine()); }
+Input* inputOf(const Component& c) { return c.engine().system<Input>(); }
 
 // Presses count only where the control groups above allow interaction.
 bool interactable(const Component& c) { return groupStateOf(c.gameObject()).interactable; }

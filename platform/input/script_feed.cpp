@@ -56,14 +56,14 @@ std::string unknownKey(const std::string& name) {
 // Before the run: the names must be those of the project's input settings (an axis or
 // button that only a scene's widget makes later is not one a script may name).
 std::string checkAxis(Engine& engine, const Json& e) {
-  Input* in = findInput(engine);
+  Input* in = engine.system<Input>();
   std::string error;
   const std::string name = nameIn(e, "axis", error);
   if (!error.empty() || !in) return error;
   return in->map().axis(name) ? "" : unknownAxis(in->map(), name);
 }
 std::string checkButton(Engine& engine, const Json& e) {
-  Input* in = findInput(engine);
+  Input* in = engine.system<Input>();
   std::string error;
   const std::string name = nameIn(e, "button", error);
   if (!error.empty() || !in) return error;
@@ -77,7 +77,7 @@ std::string checkKey(Engine&, const Json& e) {
 }
 
 std::string onAxis(Engine& engine, const Json& e) {
-  Input* in = findInput(engine);
+  Input* in = engine.system<Input>();
   if (!in) return "axis event: no input system is installed";
   std::string error;
   const std::string name = nameIn(e, "axis", error);
@@ -90,7 +90,7 @@ std::string onAxis(Engine& engine, const Json& e) {
 }
 
 std::string onButton(Engine& engine, const Json& e) {
-  Input* in = findInput(engine);
+  Input* in = engine.system<Input>();
   if (!in) return "button event: no input system is installed";
   std::string error;
   const std::string name = nameIn(e, "button", error);
@@ -103,7 +103,7 @@ std::string onButton(Engine& engine, const Json& e) {
 }
 
 std::string onKey(Engine& engine, const Json& e) {
-  Input* in = findInput(engine);
+  Input* in = engine.system<Input>();
   if (!in) return "key event: no input system is installed";
   std::string error;
   const std::string name = nameIn(e, "key", error);
@@ -117,7 +117,7 @@ std::string onKey(Engine& engine, const Json& e) {
 }
 
 std::string onPointer(Engine& engine, const Json& e) {
-  Input* in = findInput(engine);
+  Input* in = engine.system<Input>();
   if (!in) return "pointer event: no input system is installed";
   const Json* p = e.is_object() && e.contains("pointer") ? &e["pointer"] : nullptr;
   if (!p || !p->is_array() || p->size() != 2 || !(*p)[0].is_number() || !(*p)[1].is_number())

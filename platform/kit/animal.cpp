@@ -16,13 +16,7 @@ constexpr float kAirGrace = 0.1f;  // seconds off the ground before "Grounded" r
 // ---- AnimalController ----
 
 void AnimalController::onCreate() {
-  PhysicsBody* b = gameObject().getComponent<PhysicsBody>();
-  if (!b) {
-    Log::warn("AnimalController on \"", gameObject().path(),
-              "\": no PhysicsBody on the object; adding one of 40 kg");
-    b = gameObject().addComponent<PhysicsBody>();
-    b->setMass(40.0f);
-  }
+  PhysicsBody* b = &bodyOrAdd(gameObject(), 40.0f, "AnimalController");
   // The controller turns the body itself; contacts must never tip it over.
   b->setFreezeRotation(true);
   body_ = b;
@@ -55,7 +49,7 @@ float AnimalController::speed() const {
 }
 
 void AnimalController::readInput() {
-  Input* in = findInput(engine());
+  Input* in = engine().system<Input>();
   if (!in) return;
   move = Vec2(in->axis(horizontalAxis), in->axis(verticalAxis));
   run = in->button(runButton) || (runWithShift && in->key(Key::LeftShift));
@@ -65,7 +59,7 @@ void AnimalController::onFrame() {
   // Presses are edges of this frame; keep them for the next physics step, which may come
   // only in a later frame.
   if (inputEnabled && !dead_) {
-    if (Input* in = findInput(engine())) {
+    if (Input* in = engine().system<Input>()) {
       if (in->buttonDown(jumpButton)) Jump();
       if (in->buttonDown(attackButton)) Attack();
     }
@@ -113,7 +107,7 @@ void AnimalController::onPhysicsStep() {
   const Vec3 origin = self.position();
 
   // Ground: a short ray from the origin past the lowest point of the body's own shapes.
-  if (PhysicsWorld* pw = physicsOrNull(engine())) {
+  if (PhysicsWorld* pw = engine().system<PhysicsWorld>()) {
     float lowest = 0.0f;
     bool any = false;
     for (Collider* c : self.getComponentsInChildren<Collider>()) {

@@ -7,18 +7,29 @@
 
 namespace ts {
 
+std::function<bool()> OrbitCamera::holdTarget;
+
 void OrbitCamera::onStart() { snap(); }
 
 void OrbitCamera::snap() { place(0.0f, true); }
 
 void OrbitCamera::onLateFrame() {
   if (beforeStep) beforeStep(*this);
+  retarget();
   const float dt = engine().time().deltaTime();
   if (Input* in = engine().system<Input>()) {
     if (in->hasAxis(yawAxis)) yaw += in->axis(yawAxis) * yawSpeed * dt;
     if (in->hasAxis(pitchAxis)) pitch -= in->axis(pitchAxis) * pitchSpeed * dt;
   }
   place(dt, false);
+}
+
+void OrbitCamera::retarget() {
+  if (retargetTag.empty()) return;
+  if (GameObject* t = target.get(); t && t->activeInHierarchy()) return;
+  if (holdTarget && holdTarget()) return;
+  // Nothing tagged: the camera keeps what it had and stays where it is.
+  if (GameObject* tagged = engine().world().findWithTag(retargetTag)) target = tagged;
 }
 
 void OrbitCamera::place(float dt, bool instant) {
@@ -38,7 +49,7 @@ void OrbitCamera::place(float dt, bool instant) {
   const Quat look = eulerToQuat(Vec3(pitch, yaw, 0.0f));
   const Vec3 back = -(look * kForward);
   float d = distance;
-  if (PhysicsWorld* pw = physicsOrNull(engine())) {
+  if (PhysicsWorld* pw = engine().system<PhysicsWorld>()) {
     // The target's own shapes never block its camera.
     for (const RayHit& hit : pw->raycastAll(pivot_, back, distance + wallMargin, wallMask, QueryTriggers::Ignore)) {
       GameObject* o = hit.object();
@@ -66,7 +77,8 @@ void OrbitCamera::reflect(Reflect<OrbitCamera>& r) {
       .field("yawAxis", &OrbitCamera::yawAxis)
       .field("pitchAxis", &OrbitCamera::pitchAxis)
       .field("yaw", &OrbitCamera::yaw)
-      .field("pitch", &OrbitCamera::pitch);
+      .field("pitch", &OrbitCamera::pitch)
+      .field("retargetTag", &OrbitCamera::retargetTag);
 }
 
 void registerOrbitCameraComponents() { registerComponent<OrbitCamera>("OrbitCamera"); }

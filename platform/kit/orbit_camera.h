@@ -29,10 +29,17 @@ class OrbitCamera : public Component {
   std::string pitchAxis = "Mouse Y";
   float yaw = 0.0f;                  // degrees; where the camera stands around the target
   float pitch = 15.0f;               // degrees
+  // Tag of the object the camera turns to whenever it has no target or its target's object
+  // is off ("": it keeps the target it has). Looked at the start of each step.
+  std::string retargetTag;
 
   // Runs at the start of each of the camera's steps, before it reads its target, so that
   // game code may replace the target.
   std::function<void(OrbitCamera&)> beforeStep;
+  // Asked before any camera retargets by its tag: while it says true, every orbit camera
+  // keeps the target it has even when that is off (game code holds the view on a body that
+  // is off for a moment). Empty: never held.
+  static std::function<bool()> holdTarget;
 
   // Distance used in the last step after wall pull-in, metres.
   float currentDistance() const { return currentDistance_; }
@@ -44,6 +51,7 @@ class OrbitCamera : public Component {
   static void reflect(Reflect<OrbitCamera>& r);
 
  private:
+  void retarget();
   void place(float dt, bool instant);
   Vec3 pivot_{0.0f};
   bool hasPivot_ = false;

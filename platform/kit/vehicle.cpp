@@ -41,13 +41,7 @@ void VehicleWheel::reflect(Reflect<VehicleWheel>& r) {
 // ---- VehicleController ----
 
 void VehicleController::onCreate() {
-  PhysicsBody* b = gameObject().getComponent<PhysicsBody>();
-  if (!b) {
-    Log::warn("VehicleController on \"", gameObject().path(),
-              "\": no PhysicsBody on the object; adding one of 1200 kg");
-    b = gameObject().addComponent<PhysicsBody>();
-    b->setMass(1200.0f);
-  }
+  PhysicsBody* b = &bodyOrAdd(gameObject(), 1200.0f, "VehicleController");
   body_ = b;
   if (wheels.empty()) {
     const float x = trackWidth * 0.5f, z = wheelBase * 0.5f;
@@ -84,7 +78,7 @@ float VehicleController::forwardSpeed() const {
 
 void VehicleController::readInput() {
   if (!inputEnabled) return;
-  Input* in = findInput(engine());
+  Input* in = engine().system<Input>();
   if (!in) return;
   throttle = std::clamp(in->axis(throttleAxis), -1.0f, 1.0f);
   steer = std::clamp(in->axis(steerAxis), -1.0f, 1.0f);
@@ -99,7 +93,7 @@ void VehicleController::onPhysicsStep() {
   steerNow_ = moveTowards(steerNow_, std::clamp(steer, -1.0f, 1.0f), steerSpeed * dt);
   if (throttle != 0.0f || steer != 0.0f || handbrakeHeld) b->wakeUp();
 
-  PhysicsWorld* pw = physicsOrNull(engine());
+  PhysicsWorld* pw = engine().system<PhysicsWorld>();
   if (!pw) return;
   GameObject& self = gameObject();
   const Quat rot = self.rotation();

@@ -4,6 +4,8 @@
 // mass is the object's origin. Shapes on the object and below it (down to the next body)
 // make up its collision volume.
 
+#include <string_view>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
@@ -148,5 +150,10 @@ class PhysicsBody : public Component {
   PhysicsWorld* world_ = nullptr;
   physics_detail::BodyRec* rec_ = nullptr;
 };
+
+// The PhysicsBody on `object`; when it has none, a new one of `massKg` kilograms is added.
+// A non-empty `requester` (the component type that needs the body) makes the addition a
+// warning line: a body the designer forgot, filled in with a default.
+PhysicsBody& bodyOrAdd(GameObject& object, float massKg = 1.0f, std::string_view requester = {});
 
 }  // namespace ts

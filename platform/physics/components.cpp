@@ -33,7 +33,7 @@ Collider::~Collider() {
 }
 
 void Collider::onEnable() {
-  world_ = physicsOrNull(engine());
+  world_ = engine().system<PhysicsWorld>();
   if (world_) implOf(*world_).addShape(*this);
 }
 
@@ -124,7 +124,7 @@ PhysicsBody::~PhysicsBody() {
 }
 
 void PhysicsBody::onEnable() {
-  world_ = physicsOrNull(engine());
+  world_ = engine().system<PhysicsWorld>();
   if (world_) implOf(*world_).addBody(*this);
 }
 
@@ -353,6 +353,15 @@ void PhysicsBody::addTorque(Vec3 t, ForceMode mode) {
 
 void PhysicsBody::addRelativeTorque(Vec3 t, ForceMode mode) { addTorque(rotation() * t, mode); }
 
+PhysicsBody& bodyOrAdd(GameObject& object, float massKg, std::string_view requester) {
+  if (PhysicsBody* b = object.getComponent<PhysicsBody>()) return *b;
+  if (!requester.empty())
+    Log::warn(requester, " on \"", object.path(), "\": no PhysicsBody on the object; adding one of ", massKg, " kg");
+  PhysicsBody* b = object.addComponent<PhysicsBody>();
+  if (massKg != b->mass()) b->setMass(massKg);
+  return *b;
+}
+
 // ---------------------------------------------------------------------------------------
 // Joints and constant forces
 
@@ -361,8 +370,8 @@ FixedJoint::~FixedJoint() {
 }
 
 void FixedJoint::onEnable() {
-  if (!gameObject().getComponent<PhysicsBody>()) gameObject().addComponent<PhysicsBody>();
-  world_ = physicsOrNull(engine());
+  bodyOrAdd(gameObject());
+  world_ = engine().system<PhysicsWorld>();
   if (world_) implOf(*world_).addJoint(*this);
 }
 
@@ -504,12 +513,5 @@ PhysicsWorld& installPhysics(Engine& engine) {
   return engine.addSystem(std::make_unique<PhysicsWorld>(engine));
 }
 
-PhysicsWorld* physicsOrNull(Engine& engine) { return engine.system<PhysicsWorld>(); }
-
-PhysicsWorld& physics(Engine& engine) {
-  PhysicsWorld* w = engine.system<PhysicsWorld>();
-  assert(w && "installPhysics(engine) must run before physics(engine)");
-  return *w;
-}
 
 }  // namespace ts

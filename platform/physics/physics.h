@@ -4,7 +4,7 @@
 //
 //   registerPhysicsComponents();        // once, before scenes load
 //   installPhysics(engine);             // adds the PhysicsWorld system
-//   auto hit = physics(engine).raycast(origin, dir, 10, LayerMask::of(9));
+//   auto hit = engine.system<PhysicsWorld>()->raycast(origin, dir, 10, LayerMask::of(9));
 //
 // Components (registered names): PhysicsBody, BoxShape, SphereShape, CapsuleShape,
 // MeshShape, FixedJoint, ConstantForce. docs/PHYSICS.md describes fields and rules.
@@ -19,10 +19,7 @@ namespace ts {
 // Registers every component type of the physics module under its scene-file name.
 void registerPhysicsComponents();
 // Adds the PhysicsWorld system to the engine (once; later calls return the same world).
+// Afterwards it is reached as every system is: engine.system<PhysicsWorld>().
 PhysicsWorld& installPhysics(Engine& engine);
-// The engine's physics world; installPhysics must have run.
-PhysicsWorld& physics(Engine& engine);
-// nullptr when physics is not installed.
-PhysicsWorld* physicsOrNull(Engine& engine);
 
 }  // namespace ts

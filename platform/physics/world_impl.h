@@ -194,7 +194,10 @@ class WorldImpl {
   void syncBodies(float dt);
   void syncOwnObjects();
   void writeBack();
+  // ---- Contacts (contacts.cpp) ----
   void gatherContacts();
+  // Delivers the exits owed since the last step, then this step's events.
+  void reportContacts();
   void touch(ShapeRec* s0, ShapeRec* s1, bool trigger, const btPersistentManifold* m);
   void dropPairsOf(ShapeRec* s, bool notify);
   void dispatch(std::vector<ContactEvent>& events);

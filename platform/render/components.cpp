@@ -58,16 +58,16 @@ void removeRef(std::vector<Ref<T>>& list, T* item) {
 }  // namespace
 
 void Camera::onEnable() {
-  if (Renderer* r = Renderer::of(engine())) addRef(r->enabledCameras(), this);
+  if (Renderer* r = engine().system<Renderer>()) addRef(r->enabledCameras(), this);
 }
 
 void Camera::onDisable() {
-  if (Renderer* r = Renderer::of(engine())) removeRef(r->enabledCameras(), this);
+  if (Renderer* r = engine().system<Renderer>()) removeRef(r->enabledCameras(), this);
 }
 
 std::vector<Camera*> Camera::allEnabled(Engine& engine) {
   std::vector<Camera*> out;
-  if (Renderer* r = Renderer::of(engine)) {
+  if (Renderer* r = engine.system<Renderer>()) {
     for (const Ref<Camera>& ref : r->enabledCameras())
       if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) out.push_back(c);
     return out;
@@ -135,15 +135,15 @@ void Camera::reflect(Reflect<Camera>& r) {
 // ---- Light ----
 
 void Light::onEnable() {
-  if (Renderer* r = Renderer::of(engine())) addRef(r->enabledLights(), this);
+  if (Renderer* r = engine().system<Renderer>()) addRef(r->enabledLights(), this);
 }
 
 void Light::onDisable() {
-  if (Renderer* r = Renderer::of(engine())) removeRef(r->enabledLights(), this);
+  if (Renderer* r = engine().system<Renderer>()) removeRef(r->enabledLights(), this);
 }
 
 Light* Light::active(Engine& engine) {
-  if (Renderer* r = Renderer::of(engine)) {
+  if (Renderer* r = engine.system<Renderer>()) {
     for (const Ref<Light>& ref : r->enabledLights())
       if (Light* l = ref.get(); l && l->isActiveAndEnabled()) return l;
     return nullptr;
@@ -157,6 +157,14 @@ void Light::reflect(Reflect<Light>& r) {
   r.field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("ambient", &Light::ambient)
+      .field("groundAmbient", &Light::groundAmbient)
+      .field("shadows", &Light::shadows)
+      .field("shadowDistance", &Light::shadowDistance)
+      .field("shadowStrength", &Light::shadowStrength)
+      .field("skyZenith", &Light::skyZenith)
+      .field("skyHorizon", &Light::skyHorizon)
+      .field("skyGround", &Light::skyGround)
+      .field("sunSize", &Light::sunSize)
       .field("fog", &Light::fog)
       .field("fogColor", &Light::fogColor)
       .field("fogStart", &Light::fogStart)
@@ -166,11 +174,11 @@ void Light::reflect(Reflect<Light>& r) {
 // ---- Drawable ----
 
 void Drawable::onCreate() {
-  if (Renderer* r = Renderer::of(engine())) r->registerDrawable(this);
+  if (Renderer* r = engine().system<Renderer>()) r->registerDrawable(this);
 }
 
 void Drawable::onDestroy() {
-  if (Renderer* r = Renderer::of(engine())) r->unregisterDrawable(this);
+  if (Renderer* r = engine().system<Renderer>()) r->unregisterDrawable(this);
 }
 
 // ---- MeshRenderer ----
@@ -228,7 +236,16 @@ Bounds MeshRendererBase::worldBounds() const {
   return mesh->bounds().transformed(gameObject().localToWorld());
 }
 
-void MeshRendererBase::reflect(Reflect<MeshRendererBase>& r) { r.field("materials", &MeshRendererBase::materials_); }
+bool MeshRendererBase::staticBatched() const {
+  const Component* b = batchedBy_.get();
+  return b && b->isActiveAndEnabled();
+}
+
+void MeshRendererBase::reflect(Reflect<MeshRendererBase>& r) {
+  r.field("materials", &MeshRendererBase::materials_)
+      .field("castShadows", &MeshRendererBase::castShadows)
+      .field("receiveShadows", &MeshRendererBase::receiveShadows);
+}
 
 std::shared_ptr<const Mesh> SkinnedMeshRenderer::drawnMesh() const {
   if (meshAsset) return meshAsset;

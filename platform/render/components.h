@@ -19,11 +19,15 @@ namespace ts {
 class Engine;
 struct Skin;
 
-enum class ClearMode { Color, DepthOnly, Nothing };
+// How a camera starts its frame: a solid colour, the light's sky (gradient and sun disc),
+// only the depth (drawing over what is there) or nothing.
+enum class ClearMode { Color, DepthOnly, Nothing, Sky };
 template <>
 struct EnumNames<ClearMode> {
-  static constexpr std::pair<const char*, ClearMode> members[] = {
-      {"Color", ClearMode::Color}, {"DepthOnly", ClearMode::DepthOnly}, {"Nothing", ClearMode::Nothing}};
+  static constexpr std::pair<const char*, ClearMode> members[] = {{"Color", ClearMode::Color},
+                                                                  {"DepthOnly", ClearMode::DepthOnly},
+                                                                  {"Nothing", ClearMode::Nothing},
+                                                                  {"Sky", ClearMode::Sky}};
 };
 
 // A ray in world space (direction normalised).
@@ -74,13 +78,23 @@ class Camera : public Component {
   static void reflect(Reflect<Camera>& r);
 };
 
-// The scene's directional light (shining along its object's +Z), with the ambient colour
-// and fog. The first enabled one counts; with none, a soft default light from above.
+// The scene's directional light (shining along its object's +Z), with its shadows, the
+// ambient light from the sky and the ground, the sky a "Sky" camera shows, and fog. The
+// first enabled one counts; with none, a soft default light from above. Colours are given
+// as seen on screen (sRGB); lighting adds them up in linear light.
 class Light : public Component {
  public:
   Color color{1.0f, 0.96f, 0.9f, 1.0f};
   float intensity = 1.0f;
-  Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
+  Color ambient{0.42f, 0.46f, 0.54f, 1.0f};        // ambient light from above (the sky)
+  Color groundAmbient{0.3f, 0.27f, 0.24f, 1.0f};   // ambient light from below (the ground)
+  bool shadows = true;            // the light casts shadows
+  float shadowDistance = 40.0f;   // metres from the camera that shadows reach
+  float shadowStrength = 1.0f;    // 0: no shadow, 1: the light fully blocked
+  Color skyZenith{0.22f, 0.45f, 0.82f, 1.0f};      // the sky straight up
+  Color skyHorizon{0.72f, 0.83f, 0.93f, 1.0f};     // the sky at the horizon
+  Color skyGround{0.36f, 0.35f, 0.33f, 1.0f};      // below the horizon
+  float sunSize = 3.0f;           // the sun disc's diameter in the sky, degrees (0: none)
   bool fog = false;
   Color fogColor{0.6f, 0.7f, 0.8f, 1.0f};
   float fogStart = 30.0f;  // metres from the camera
@@ -111,9 +125,13 @@ class Drawable : public Component {
 };
 
 // What mesh renderers share: materials (one per sub-mesh; meshes here have one, so the
-// first material draws and the rest are kept for game code) and the mesh they draw.
+// first material draws and the rest are kept for game code), the mesh they draw and whether
+// they take part in the light's shadows.
 class MeshRendererBase : public Drawable {
  public:
+  bool castShadows = true;     // blocks the light (transparent materials never do)
+  bool receiveShadows = true;  // darkened where something blocks the light
+
   // The shared materials (changing one changes every renderer that shares it).
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
   std::shared_ptr<Material> sharedMaterial() const;
@@ -126,10 +144,14 @@ class MeshRendererBase : public Drawable {
 
   virtual std::shared_ptr<const Mesh> drawnMesh() const = 0;
   Bounds worldBounds() const override;
+  // Whether an enabled StaticBatch above it draws its mesh instead (see static_batch.h).
+  bool staticBatched() const;
 
   static void reflect(Reflect<MeshRendererBase>& r);
 
  protected:
+  friend class StaticBatch;
+  Ref<Component> batchedBy_;  // the StaticBatch that merged this renderer
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> owned_;  // materials_[i] is this renderer's own copy
 };

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -46,34 +48,134 @@ void main() {
 }
 )";
 
+// The lit surface: shared by every program that draws meshes into the scene (each brings
+// its own vertex shader with the outputs below). Colours arrive in sRGB and are lit in
+// linear light; the result goes out as sRGB. Set its uniforms with Impl::applyLight.
+// Built as it is, it serves every surface (uniforms pick the look); Impl::sceneProgram
+// also builds lean variants without the parts a group of surfaces does not use, since a
+// software rasteriser pays for every instruction whichever way a branch goes.
 const char* kSceneFs = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
 uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform int uUnlit;
 uniform vec3 uCamPos;
 uniform vec4 uFog;
 uniform vec3 uFogColor;
+uniform mat4 uShadowViewProj;
+uniform vec4 uShadow;      // on, strength, normal offset (metres), texel (map units)
+uniform vec2 uShadowFade;  // camera distances where shadows start and end fading, metres
+uniform int uReceiveShadows;
 out vec4 fragColor;
+
+vec3 toLinear(vec3 c) {
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 toSrgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+#ifndef TS_NO_SHADOWS
+// The share of the sunlight that reaches this point.
+float sunVisibility(vec3 n, float nl) {
+  float fade = clamp((length(vWorld - uCamPos) - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 0.001),
+                     0.0, 1.0);
+  if (fade >= 1.0) return 1.0;
+  // Looked up a little off the surface, further where the light grazes it, so that no face
+  // shadows itself.
+  vec3 p = vWorld + n * (uShadow.z * (0.5 + 1.5 * sqrt(1.0 - nl * nl)));
+  vec3 c = (uShadowViewProj * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+  float t = uShadow.w;
+  // Four filtered lookups on a turned grid: edges a few texels soft.
+  float lit = texture(uShadowMap, vec3(c.xy + vec2(-0.5, -1.5) * t, c.z)) +
+              texture(uShadowMap, vec3(c.xy + vec2(1.5, -0.5) * t, c.z)) +
+              texture(uShadowMap, vec3(c.xy + vec2(0.5, 1.5) * t, c.z)) +
+              texture(uShadowMap, vec3(c.xy + vec2(-1.5, 0.5) * t, c.z));
+  return 1.0 - uShadow.y * (1.0 - lit * 0.25) * (1.0 - fade);
+}
+#endif
+
 void main() {
+#ifdef TS_UNTEXTURED
+  vec4 base = vColor;
+#else
   vec4 base = texture(uTex, vUv) * vColor;
-  vec3 c = base.rgb;
+#endif
+  vec3 c = toLinear(base.rgb);
+#ifndef TS_UNLIT
   if (uUnlit == 0) {
     vec3 n = normalize(vNormal);
-    float nd = max(dot(n, -uLightDir), 0.0);
-    c = base.rgb * (uAmbient + uLightColor * nd);
+    float nl = max(dot(n, -uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float sun = nl;
+#ifndef TS_NO_SHADOWS
+    if (nl > 0.0 && uShadow.x > 0.5 && uReceiveShadows != 0) sun *= sunVisibility(n, nl);
+#endif
+    c *= ambient + uLightColor * sun;
   }
+#endif
   if (uFog.z > 0.5) {
     float d = length(vWorld - uCamPos);
     float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     c = mix(c, uFogColor, f);
   }
-  fragColor = vec4(c, base.a);
+  fragColor = vec4(toSrgb(c), base.a);
+}
+)";
+
+// Depth only: the shadow pass pairs it with any mesh program's vertex shader.
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+// The sky behind everything: a screen-filling triangle at the far plane whose pixels look
+// up the gradient (ground, horizon, zenith) and the sun along their view ray.
+const char* kSkyVs = R"(#version 330 core
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  // The far point of the pixel, unprojected but not divided: the ray towards it stays
+  // linear across the screen.
+  vec4 h = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = (h.xyz - uCamPos * h.w) * sign(h.w);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec3 vRay;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunCos;  // cosine of the disc's angular radius; above 1: no disc
+out vec4 fragColor;
+vec3 toSrgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+void main() {
+  vec3 d = normalize(vRay);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6))
+                      : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -d.y));
+  float s = dot(d, uSunDir);
+  float above = smoothstep(-0.03, 0.02, d.y);
+  // A glow around the sun, then the disc with a soft rim.
+  c += uSunColor * (0.25 * pow(max(s, 0.0), 48.0) + 0.35 * pow(max(s, 0.0), 600.0)) * above;
+  float rim = max(1.0 - uSunCos, 1e-5) * 0.25;
+  c = mix(c, uSunColor, smoothstep(uSunCos - rim, uSunCos + rim, s) * above);
+  fragColor = vec4(toSrgb(c), 1.0);
 }
 )";
 
@@ -232,17 +334,224 @@ class GlDraw2D : public Draw2D {
 };
 
 struct GlDevice::Impl {
-  GLuint sceneProg = 0, effectProg = 0, prog2d = 0;
+  GLuint sceneProg = 0, effectProg = 0, prog2d = 0, skyProg = 0;
   GLuint instanceVbo = 0;
   GLuint effectVao = 0, effectVbo = 0;
   GLuint vao2d = 0, vbo2d = 0;
+  GLuint emptyVao = 0;  // for draws that make their vertices in the shader
   GLuint white = 0;
   uint64_t epoch = 0;
   GlDraw2D draw2d;
   GLuint skinnedProg = 0, jointUbo = 0;
   std::vector<Instance> instances;
+  ShadowMap shadowMap;
+  std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
+  std::map<std::pair<const char*, unsigned>, GLuint> scenePrograms;  // by vertex shader and variant
+  std::vector<GLuint> litThisFrame;  // programs whose light uniforms are set for this frame
+
+  // Frame targets. The scene draws into sceneFbo (multisampled) and is resolved into
+  // frameFbo, where the overlays draw; without multisampling the scene draws straight into
+  // frameFbo. Both 0: everything goes to the window's own buffer.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+  int targetW = 0, targetH = 0;
+  int wantSamples = 4, samples = 0;
+  bool targetsFailed = false;
 
   GLint loc(GLuint p, const char* n) { return glGetUniformLocation(p, n); }
+
+  GLuint sceneTarget() const { return sceneFbo ? sceneFbo : frameFbo; }
+
+  // One instanced draw of `mesh`, one copy per instance (model matrix and colour).
+  void drawInstanced(const Mesh& mesh, const std::vector<Instance>& inst) {
+    upload(mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(mesh.glVao_);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(inst.size()));
+  }
+
+  void deleteTargets() {
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteFramebuffers(1, &frameFbo);
+    GLuint rb[4] = {sceneColor, sceneDepth, frameColor, frameDepth};
+    glDeleteRenderbuffers(4, rb);
+    sceneFbo = sceneColor = sceneDepth = frameFbo = frameColor = frameDepth = 0;
+  }
+
+  // One framebuffer with a colour and a depth renderbuffer; false when incomplete.
+  static bool makeTarget(int w, int h, int samples, GLuint& fbo, GLuint& color, GLuint& depth) {
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // Frame targets of the drawable's size (remade when the window changes size).
+  void ensureTargets(int w, int h) {
+    if (targetsFailed || (w == targetW && h == targetH && frameFbo) || w <= 0 || h <= 0) return;
+    deleteTargets();
+    targetW = w;
+    targetH = h;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!makeTarget(w, h, 0, frameFbo, frameColor, frameDepth) || glGetError() != GL_NO_ERROR) {
+      Log::warn("renderer: no offscreen frame target; drawing straight to the window without multisampling");
+      deleteTargets();
+      targetsFailed = true;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return;
+    }
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::min(wantSamples, static_cast<int>(maxSamples));
+    if (samples > 1) {
+      GLuint fbo = 0, c = 0, d = 0;
+      if (makeTarget(w, h, samples, fbo, c, d) && glGetError() == GL_NO_ERROR) {
+        sceneFbo = fbo;
+        sceneColor = c;
+        sceneDepth = d;
+      } else {
+        Log::warn("renderer: ", samples, "x multisampling is not available; drawing without it");
+        glDeleteFramebuffers(1, &fbo);
+        GLuint rb[2] = {c, d};
+        glDeleteRenderbuffers(2, rb);
+        wantSamples = samples = 0;
+      }
+    } else {
+      samples = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // The multisampled scene averaged into the frame target, which stays bound.
+  void resolve() {
+    if (sceneFbo) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+      glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+  }
+
+  // Variants of kSceneFs, for surfaces that need less of it.
+  enum SceneVariant : unsigned {
+    kFullSurface = 0,
+    kNoShadows = 1,   // receives no shadow (or shadows are off this frame)
+    kUntextured = 2,  // no texture: the colour alone
+    kUnlit = 4,       // ignores the light
+  };
+
+  // A mesh program: the vertex shader `vs` with the shared lit fragment shader, as a
+  // variant (made on first use and kept; 0 when it does not build, with an error line).
+  GLuint sceneProgram(const char* vs, unsigned variant = kFullSurface) {
+    auto key = std::make_pair(vs, variant);
+    if (auto it = scenePrograms.find(key); it != scenePrograms.end()) return it->second;
+    std::string fs = kSceneFs;
+    std::string defines;
+    if (variant & kNoShadows) defines += "#define TS_NO_SHADOWS\n";
+    if (variant & kUntextured) defines += "#define TS_UNTEXTURED\n";
+    if (variant & kUnlit) defines += "#define TS_UNLIT\n";
+    fs.insert(fs.find('\n') + 1, defines);  // after the #version line
+    std::string error;
+    GLuint p = link(vs, fs.c_str(), error);
+    if (!p) Log::error("renderer: scene program: ", error);
+    scenePrograms[key] = p;
+    return p;
+  }
+
+  // Binds scene program `p` for frame `f`, its light uniforms set once per frame.
+  void useSceneProgram(GLuint p, const SceneFrame& f, const Mat4& viewProj) {
+    glUseProgram(p);
+    if (std::find(litThisFrame.begin(), litThisFrame.end(), p) != litThisFrame.end()) return;
+    litThisFrame.push_back(p);
+    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    applyLight(p, f);
+  }
+
+  // The depth-only program the shadow pass draws a vertex shader's meshes with (made on
+  // first use). The vertex shader places vertices through its uViewProj uniform, which the
+  // pass sets to the light's view; 0 when it does not build.
+  GLuint shadowProgram(const char* vs) {
+    auto it = shadowProgs.find(vs);
+    if (it != shadowProgs.end()) return it->second;
+    std::string error;
+    GLuint p = link(vs, kDepthFs, error);
+    if (!p) Log::error("renderer: shadow program: ", error);
+    shadowProgs[vs] = p;
+    return p;
+  }
+
+  // The light, ambient, fog and shadow uniforms of kSceneFs for program `p` (bound). The
+  // shadow map goes to texture unit 1; unit 0 stays the surface's texture.
+  void applyLight(GLuint p, const SceneFrame& f) {
+    const LightState& l = f.light;
+    const Vec3 ld = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+    const Vec3 lc = linear(l.color) * std::max(l.intensity, 0.0f);
+    const Vec3 sky = linear(l.ambient), ground = linear(l.groundAmbient), fog = linear(l.fogColor);
+    glUniform3f(loc(p, "uLightDir"), ld.x, ld.y, ld.z);
+    glUniform3f(loc(p, "uLightColor"), lc.x, lc.y, lc.z);
+    glUniform3f(loc(p, "uAmbientSky"), sky.x, sky.y, sky.z);
+    glUniform3f(loc(p, "uAmbientGround"), ground.x, ground.y, ground.z);
+    glUniform3f(loc(p, "uCamPos"), f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
+    glUniform4f(loc(p, "uFog"), l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f, 0.0f);
+    glUniform3f(loc(p, "uFogColor"), fog.x, fog.y, fog.z);
+    glUniform1i(loc(p, "uTex"), 0);
+    glUniform1i(loc(p, "uShadowMap"), 1);
+    const ShadowView& s = f.shadow;
+    glUniformMatrix4fv(loc(p, "uShadowViewProj"), 1, GL_FALSE, &s.viewProj[0][0]);
+    glUniform4f(loc(p, "uShadow"), s.enabled ? 1.0f : 0.0f, std::clamp(s.strength, 0.0f, 1.0f), s.texel,
+                1.0f / static_cast<float>(std::max(shadowMap.size(), 1)));
+    glUniform2f(loc(p, "uShadowFade"), s.distance * 0.85f, s.distance);
+    glUniform1i(loc(p, "uReceiveShadows"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  static Vec3 linear(Color c) {
+    auto one = [](float v) {
+      v = std::clamp(v, 0.0f, 1.0f);
+      return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return Vec3(one(c.r), one(c.g), one(c.b));
+  }
+
+  void drawSky(const SceneFrame& f, const Mat4& viewProj, RenderStats& stats) {
+    const LightState& l = f.light;
+    const Mat4 inv = glm::inverse(viewProj);
+    const Vec3 z = linear(l.skyZenith), h = linear(l.skyHorizon), g = linear(l.skyGround);
+    const Vec3 sun = glm::length(l.direction) > 1e-6f ? -glm::normalize(l.direction) : Vec3(0, 1, 0);
+    const Vec3 sc = linear(l.color) * std::clamp(l.intensity, 0.0f, 1.5f);
+    const float sunCos = l.sunSize > 0 ? std::cos(glm::radians(std::min(l.sunSize, 90.0f) * 0.5f)) : 2.0f;
+    glUseProgram(skyProg);
+    glUniformMatrix4fv(loc(skyProg, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(loc(skyProg, "uCamPos"), f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
+    glUniform3f(loc(skyProg, "uZenith"), z.x, z.y, z.z);
+    glUniform3f(loc(skyProg, "uHorizon"), h.x, h.y, h.z);
+    glUniform3f(loc(skyProg, "uGround"), g.x, g.y, g.z);
+    glUniform3f(loc(skyProg, "uSunDir"), sun.x, sun.y, sun.z);
+    glUniform3f(loc(skyProg, "uSunColor"), sc.x, sc.y, sc.z);
+    glUniform1f(loc(skyProg, "uSunCos"), sunCos);
+    // At the far plane behind whatever is drawn, writing no depth.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    ++stats.drawCalls;
+  }
 
   void bindTexture(const Texture* t, bool repeat) {
     glActiveTexture(GL_TEXTURE0);
@@ -333,50 +642,27 @@ struct GlDevice::Impl {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SkinVertex)), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(8);
     glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex), reinterpret_cast<void*>(0));
-    static_assert(sizeof(SkinVertex) == 4 * sizeof(uint16_t) + sizeof(Vec4));
     glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(4 * sizeof(uint16_t)));
-  }
-
-  // The view and the light, ambient and fog uniforms of the scene's fragment shader, for
-  // the skinned program (bound), as the scene program gets them.
-  void applySkinnedLight(const SceneFrame& f, const Mat4& viewProj) {
-    const GLuint p = skinnedProg;
-    const Vec3 ld = glm::normalize(f.light.direction);
-    const Vec3 lc = Vec3(f.light.color.r, f.light.color.g, f.light.color.b) * f.light.intensity;
-    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3f(loc(p, "uLightDir"), ld.x, ld.y, ld.z);
-    glUniform3f(loc(p, "uLightColor"), lc.x, lc.y, lc.z);
-    glUniform3f(loc(p, "uAmbient"), f.light.ambient.r, f.light.ambient.g, f.light.ambient.b);
-    glUniform3f(loc(p, "uCamPos"), f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
-    glUniform4f(loc(p, "uFog"), f.light.fogStart, f.light.fogEnd, f.light.fog ? 1.0f : 0.0f, 0.0f);
-    glUniform3f(loc(p, "uFogColor"), f.light.fogColor.r, f.light.fogColor.g, f.light.fogColor.b);
-    glUniform1i(loc(p, "uTex"), 0);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                          reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
   }
 
   // The frame's bent meshes of one kind (opaque or see-through), one draw each with its
-  // joints in the uniform block. Opaque ones draw before the rigid groups (writing depth),
-  // see-through ones after everything else. Sets the depth, face and blend state it needs;
-  // the caller binds its own program afterwards.
-  void drawSkinned(const SceneFrame& f, const Mat4& viewProj, bool transparentPass, RenderStats& stats) {
+  // joints in the uniform block. Opaque ones draw before the rigid groups, see-through ones
+  // after everything else; the caller rebinds its own program afterwards.
+  void drawSkinned(const SceneFrame& f, bool transparentPass, RenderStats& stats) {
     auto isPass = [&](const SkinnedDrawItem& it) { return it.material->transparent() == transparentPass; };
     if (std::none_of(f.skinned.begin(), f.skinned.end(), isPass)) return;
-    glUseProgram(skinnedProg);
-    applySkinnedLight(f, viewProj);
+    // The same light, fog and shadow uniforms as the rigid surfaces, set once a frame.
+    useSceneProgram(skinnedProg, f, f.proj * f.view);
+    glUniform1i(loc(skinnedProg, "uReceiveShadows"), f.shadow.enabled ? 1 : 0);
     const GLint tilingLoc = loc(skinnedProg, "uTiling"), unlitLoc = loc(skinnedProg, "uUnlit");
     glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
     if (transparentPass) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-    } else {
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
+      glEnable(GL_CULL_FACE);
     }
     for (const SkinnedDrawItem& it : f.skinned) {
       if (!isPass(it)) continue;
@@ -457,14 +743,28 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
 
   auto im = std::make_unique<Impl>();
   im->epoch = ++g_epoch;
-  im->sceneProg = link(kSceneVs, kSceneFs, error);
+  im->wantSamples = options.multisamples;
+  if (im->wantSamples < 0) {
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = r ? r : "";
+    const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos ||
+                          renderer.find("Software") != std::string::npos;
+    im->wantSamples = software ? 0 : 4;
+    if (software) Log::info("renderer: software rasteriser; the scene draws without multisampling");
+  }
+  im->sceneProg = im->sceneProgram(kSceneVs);
+  if (!im->sceneProg) error = "the scene shader does not build";
   if (im->sceneProg) im->effectProg = link(kEffectVs, kFlatFs, error);
   if (im->effectProg) im->prog2d = link(k2dVs, kFlatFs, error);
+  if (im->prog2d) im->skyProg = link(kSkyVs, kSkyFs, error);
+  const bool ready = im->skyProg && im->shadowMap.create(kShadowMapSize, error);
   dev->impl_ = std::move(im);
   g_live = dev.get();
-  if (!dev->impl_->prog2d) return nullptr;  // the destructor cleans up
+  if (!ready) return nullptr;  // the destructor cleans up
 
   Impl& m = *dev->impl_;
+  glGenVertexArrays(1, &m.emptyVao);
   glGenBuffers(1, &m.instanceVbo);
   m.skinnedProg = link(kSkinnedVs, kSceneFs, error);
   if (!m.skinnedProg) return nullptr;  // the destructor cleans up
@@ -508,6 +808,12 @@ GlDevice::~GlDevice() {
     glDeleteProgram(m.sceneProg);
     glDeleteProgram(m.effectProg);
     glDeleteProgram(m.prog2d);
+    glDeleteProgram(m.skyProg);
+    for (auto& [vs, p] : m.shadowProgs) glDeleteProgram(p);
+    for (auto& [key, p] : m.scenePrograms)
+      if (p != m.sceneProg) glDeleteProgram(p);
+    m.deleteTargets();
+    glDeleteVertexArrays(1, &m.emptyVao);
     glDeleteBuffers(1, &m.instanceVbo);
     glDeleteBuffers(1, &m.effectVbo);
     glDeleteBuffers(1, &m.vbo2d);
@@ -516,6 +822,7 @@ GlDevice::~GlDevice() {
     glDeleteVertexArrays(1, &m.effectVao);
     glDeleteVertexArrays(1, &m.vao2d);
     glDeleteTextures(1, &m.white);
+    impl_.reset();  // what is left (the shadow map) goes while the context lives
   }
   // GPU copies of meshes and textures die with the context; their epoch goes stale.
   if (g_live == this) g_live = nullptr;
@@ -547,73 +854,118 @@ Vec2 GlDevice::drawableSize() const {
 void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   Impl& m = *impl_;
   const Vec2 size = drawableSize();
-  glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  m.ensureTargets(w, h);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (f.clear == ClearMode::Color || !f.hasCamera) {
-    Color c = f.hasCamera ? f.clearColor : Color{0, 0, 0, 1};
+
+  // Batch identical meshes with the same look into one instanced draw.
+  using Key = std::tuple<bool, const Mesh*, const Texture*, bool, float, float, bool>;
+  std::map<Key, std::vector<Instance>> groups;
+  std::map<const Mesh*, std::vector<Instance>> casters;
+  if (f.hasCamera) {
+    for (const DrawItem& it : f.items) {
+      const Material* mat = it.material;
+      if (it.castShadows && f.shadow.enabled) casters[it.mesh].push_back(Instance{it.model, Color{}});
+      if (!it.inView) continue;
+      const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
+      const bool transparent = mat && mat->transparent();
+      const bool unlit = mat && mat->unlit;
+      Key k{transparent, it.mesh, tex, unlit, mat ? mat->tiling.x : 1.0f, mat ? mat->tiling.y : 1.0f,
+            it.receiveShadows && !unlit};
+      groups[k].push_back(Instance{it.model, mat ? mat->color : Color{}});
+    }
+  }
+
+  // The shadow pass: every caster's depth seen from the light, one instanced draw per mesh.
+  if (!casters.empty()) {
+    const GLuint prog = m.shadowProgram(kSceneVs);
+    m.shadowMap.beginPass();
+    glUseProgram(prog);
+    glUniformMatrix4fv(m.loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
+    glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
+    for (auto& [mesh, inst] : casters) {
+      const Vec3 extent = mesh->bounds().size();
+      m.shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
+      m.drawInstanced(*mesh, inst);
+      ++stats.shadowDrawCalls;
+    }
+    m.shadowMap.endPass();
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, m.sceneTarget());
+  glViewport(0, 0, w, h);
+  if (f.clear == ClearMode::Color || f.clear == ClearMode::Sky || !f.hasCamera) {
+    Color c = !f.hasCamera ? Color{0, 0, 0, 1} : f.clear == ClearMode::Sky ? f.light.skyHorizon : f.clearColor;
     glClearColor(c.r, c.g, c.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (f.clear == ClearMode::DepthOnly) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  if (!f.hasCamera) return;
-  const Mat4 viewProj = f.proj * f.view;
-
-  // Batch identical meshes with the same look into one instanced draw.
-  using Key = std::tuple<bool, const Mesh*, const Texture*, bool, float, float>;
-  std::map<Key, std::vector<Instance>> groups;
-  for (const DrawItem& it : f.items) {
-    const Material* mat = it.material;
-    const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
-    const bool transparent = mat && mat->transparent();
-    Key k{transparent, it.mesh, tex, mat && mat->unlit, mat ? mat->tiling.x : 1.0f, mat ? mat->tiling.y : 1.0f};
-    groups[k].push_back(Instance{it.model, mat ? mat->color : Color{}});
+  if (!f.hasCamera) {
+    m.resolve();
+    return;
   }
+  const Mat4 viewProj = f.proj * f.view;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  m.drawSkinned(f, viewProj, false, stats);  // opaque bent meshes, before the rigid ones
   // Outward faces wind counter-clockwise in world space; the view's z flip mirrors them.
   glFrontFace(GL_CW);
-  glUseProgram(m.sceneProg);
-  glUniformMatrix4fv(m.loc(m.sceneProg, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-  Vec3 ld = glm::normalize(f.light.direction);
-  Vec3 lc = Vec3(f.light.color.r, f.light.color.g, f.light.color.b) * f.light.intensity;
-  glUniform3f(m.loc(m.sceneProg, "uLightDir"), ld.x, ld.y, ld.z);
-  glUniform3f(m.loc(m.sceneProg, "uLightColor"), lc.x, lc.y, lc.z);
-  glUniform3f(m.loc(m.sceneProg, "uAmbient"), f.light.ambient.r, f.light.ambient.g, f.light.ambient.b);
-  glUniform3f(m.loc(m.sceneProg, "uCamPos"), f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
-  glUniform4f(m.loc(m.sceneProg, "uFog"), f.light.fogStart, f.light.fogEnd, f.light.fog ? 1.0f : 0.0f, 0.0f);
-  glUniform3f(m.loc(m.sceneProg, "uFogColor"), f.light.fogColor.r, f.light.fogColor.g, f.light.fogColor.b);
-  glUniform1i(m.loc(m.sceneProg, "uTex"), 0);
-  const GLint tilingLoc = m.loc(m.sceneProg, "uTiling");
-  const GLint unlitLoc = m.loc(m.sceneProg, "uUnlit");
-  bool blending = false;
+  m.litThisFrame.clear();
   glDisable(GL_BLEND);
-  for (auto& [key, inst] : groups) {
-    const auto& [transparent, mesh, tex, unlit, tx, ty] = key;
-    if (transparent && !blending) {  // transparent groups sort after the opaque ones
-      blending = true;
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
+  // Transparent groups sort after the opaque ones.
+  auto firstTransparent = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return std::get<0>(g.first); });
+
+  // Depth first: the opaque surfaces' depth alone, so that the costly shading after it runs
+  // about once per pixel however the surfaces overlap.
+  if (groups.begin() != firstTransparent) {
+    const GLuint prog = m.shadowProgram(kSceneVs);
+    glUseProgram(prog);
+    glUniformMatrix4fv(m.loc(prog, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (auto g = groups.begin(); g != firstTransparent; ++g) {
+      m.drawInstanced(*std::get<1>(g->first), g->second);
+      ++stats.depthDrawCalls;
     }
-    m.upload(*mesh);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  auto shade = [&](const Key& key, const std::vector<Instance>& inst) {
+    const auto& [transparent, mesh, tex, unlit, tx, ty, receive] = key;
+    const bool textured = tex && tex->width() > 0 && tex->height() > 0;
+    const GLuint prog = m.sceneProgram(kSceneVs, (unlit ? Impl::kUnlit | Impl::kNoShadows : 0u) |
+                                                     (receive && f.shadow.enabled ? 0u : Impl::kNoShadows) |
+                                                     (textured ? 0u : Impl::kUntextured));
+    if (!prog) return;
+    m.useSceneProgram(prog, f, viewProj);
     m.bindTexture(tex, true);
-    glUniform2f(tilingLoc, tx, ty);
-    glUniform1i(unlitLoc, unlit ? 1 : 0);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
-                 GL_STREAM_DRAW);
-    glBindVertexArray(mesh->glVao_);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh->data().indices.size()), GL_UNSIGNED_INT,
-                            nullptr, static_cast<GLsizei>(inst.size()));
+    glUniform2f(m.loc(prog, "uTiling"), tx, ty);
+    glUniform1i(m.loc(prog, "uUnlit"), unlit ? 1 : 0);
+    glUniform1i(m.loc(prog, "uReceiveShadows"), receive ? 1 : 0);
+    m.drawInstanced(*mesh, inst);
     ++stats.drawCalls;
     stats.triangles += mesh->triangleCount() * static_cast<int>(inst.size());
+  };
+  // Opaque surfaces: depth is already there, so no writes.
+  glDepthMask(GL_FALSE);
+  for (auto g = groups.begin(); g != firstTransparent; ++g) shade(g->first, g->second);
+  glDepthMask(GL_TRUE);
+  // Opaque surfaces of other programs draw here, writing depth as usual.
+  m.drawSkinned(f, false, stats);
+
+  // The sky fills what the opaque surfaces left, before anything see-through blends over it.
+  if (f.clear == ClearMode::Sky) m.drawSky(f, viewProj, stats);
+
+  if (firstTransparent != groups.end()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (auto g = firstTransparent; g != groups.end(); ++g) shade(g->first, g->second);
   }
 
   // Effects: unlit, blended, no depth writes, both faces.
@@ -637,10 +989,11 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
       stats.triangles += static_cast<int>(b.vertices.size() / 3);
     }
   }
-  m.drawSkinned(f, viewProj, true, stats);  // see-through bent meshes, last
+  m.drawSkinned(f, true, stats);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  m.resolve();
 }
 
 Draw2D& GlDevice::begin2d() {
@@ -657,6 +1010,8 @@ void GlDevice::end2d(RenderStats& stats) {
   GlDraw2D& d = m.draw2d;
   stats.overlayTriangles += static_cast<int>(d.vertices.size() / 3);
   if (d.vertices.empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, m.frameFbo);
+  glViewport(0, 0, static_cast<GLsizei>(d.size.x), static_cast<GLsizei>(d.size.y));
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -696,7 +1051,8 @@ bool GlDevice::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   }
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->frameFbo);
+  glReadBuffer(impl_->frameFbo ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   // GL rows start at the bottom.
   rgba.resize(raw.size());
@@ -706,7 +1062,16 @@ bool GlDevice::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   return glGetError() == GL_NO_ERROR;
 }
 
-void GlDevice::present() { SDL_GL_SwapWindow(window_); }
+void GlDevice::present() {
+  Impl& m = *impl_;
+  if (m.frameFbo) {  // the window shows the frame target
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m.targetW, m.targetH, 0, 0, m.targetW, m.targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.frameFbo);
+  }
+  SDL_GL_SwapWindow(window_);
+}
 
 void GlDevice::setSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
 

@@ -1,6 +1,21 @@
 #pragma once
 // Internal to platform/render: the OpenGL side (window or offscreen surface, context,
 // shaders, GPU copies of meshes and textures, batched drawing, read-back).
+//
+// A frame: the shadow pass draws the casters' depth from the light; the scene draws into a
+// multisampled target (opaque groups, the sky, transparent groups, effects) that is resolved
+// into the frame target; the overlays draw over it there. The window shows the frame
+// target and screenshots read it, so headless pictures equal windowed ones.
+//
+// Lighting is done in linear light: every colour (materials, textures, the light, ambient,
+// fog) is given in sRGB, turned linear in the fragment shader, lit, and written back as
+// sRGB. Unlit surfaces, effects and overlays therefore show their colours unchanged.
+//
+// A mesh program with a vertex shader of its own (skinned bodies, say) gets the shared lit
+// fragment shader from Impl::sceneProgram(vs, variant), its light uniforms from
+// Impl::useSceneProgram, and its depth-only program for the shadow and depth passes from
+// Impl::shadowProgram(vs). Such a vertex shader writes vNormal, vUv, vColor and vWorld
+// (world space) and places vertices through its uViewProj uniform.
 
 #include <memory>
 #include <string>
@@ -9,6 +24,7 @@
 #include "platform/render/components.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/renderer.h"
+#include "platform/render/shadows.h"
 
 struct SDL_Window;
 
@@ -27,6 +43,9 @@ struct DrawItem {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   Mat4 model{1.0f};
+  bool inView = true;          // drawn by the camera (else only a shadow caster)
+  bool castShadows = false;    // drawn into the shadow map
+  bool receiveShadows = true;  // darkened by the shadow map
 };
 
 struct EffectVertex {
@@ -41,11 +60,19 @@ struct EffectBatch {
   std::vector<EffectVertex> vertices;
 };
 
+// The light of a frame (colours in sRGB, as the Light component gives them); the defaults
+// are the light of scenes that have none.
 struct LightState {
   Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels, normalised
   Color color{1, 1, 1, 1};
   float intensity = 1.0f;
-  Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
+  Color ambient{0.42f, 0.46f, 0.54f, 1.0f};  // from above
+  Color groundAmbient{0.3f, 0.27f, 0.24f, 1.0f};  // from below
+  bool shadows = true;
+  float shadowDistance = 40.0f, shadowStrength = 1.0f;
+  Color skyZenith{0.22f, 0.45f, 0.82f, 1.0f}, skyHorizon{0.72f, 0.83f, 0.93f, 1.0f},
+      skyGround{0.36f, 0.35f, 0.33f, 1.0f};
+  float sunSize = 3.0f;  // degrees
   bool fog = false;
   Color fogColor{0.6f, 0.7f, 0.8f, 1.0f};
   float fogStart = 30.0f, fogEnd = 200.0f;
@@ -58,6 +85,7 @@ struct SceneFrame {
   ClearMode clear = ClearMode::Color;
   Color clearColor{0, 0, 0, 1};
   LightState light;
+  ShadowView shadow;  // enabled when the light casts shadows this frame
   std::vector<DrawItem> items;
   std::vector<EffectBatch> effects;
   std::vector<SkinnedDrawItem> skinned;

@@ -348,9 +348,15 @@ class Reader {
       ModelMaterialInfo info;
       info.name = gm.name.empty() ? "Material" + std::to_string(i) : gm.name;
       const auto& pbr = gm.pbrMetallicRoughness;
+      // glTF colour factors are linear; our materials hold sRGB colours (the shader linearises
+      // them), so the factor is encoded here rather than darkened twice.
+      auto encode = [](double linear) {
+        const double v = std::clamp(linear, 0.0, 1.0);
+        return static_cast<float>(v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
+      };
       if (pbr.baseColorFactor.size() == 4)
-        info.baseColor = Color{static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
-                               static_cast<float>(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3])};
+        info.baseColor = Color{encode(pbr.baseColorFactor[0]), encode(pbr.baseColorFactor[1]),
+                               encode(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3])};
       info.metallic = static_cast<float>(pbr.metallicFactor);
       info.roughness = static_cast<float>(pbr.roughnessFactor);
       float strength = 1.0f;

@@ -16,6 +16,7 @@
 #include "platform/render/gl_device.h"
 #include "platform/render/model.h"
 #include "platform/render/render.h"
+#include "platform/render/static_batch.h"
 
 namespace ts {
 
@@ -77,7 +78,6 @@ std::vector<Drawable*> Renderer::drawables() const {
   return out;
 }
 
-Renderer* Renderer::of(Engine& engine) { return engine.system<Renderer>(); }
 
 void Renderer::addOverlay(std::function<void(Draw2D&)> overlay) { overlays_.push_back(std::move(overlay)); }
 
@@ -210,12 +210,27 @@ bool Renderer::drawNow(Engine& engine) {
       f.light.color = l->color;
       f.light.intensity = l->intensity;
       f.light.ambient = l->ambient;
+      f.light.groundAmbient = l->groundAmbient;
+      f.light.shadows = l->shadows;
+      f.light.shadowDistance = l->shadowDistance;
+      f.light.shadowStrength = l->shadowStrength;
+      f.light.skyZenith = l->skyZenith;
+      f.light.skyHorizon = l->skyHorizon;
+      f.light.skyGround = l->skyGround;
+      f.light.sunSize = l->sunSize;
       f.light.fog = l->fog;
       f.light.fogColor = l->fogColor;
       f.light.fogStart = l->fogStart;
       f.light.fogEnd = l->fogEnd;
     }
     const Frustum frustum = Frustum::fromMatrix(f.proj * f.view);
+    if (f.light.shadows && f.light.shadowDistance > 0 && f.light.shadowStrength > 0) {
+      const GameObject& co = cam->gameObject();
+      f.shadow = render_detail::fitShadowView(co.position(), co.forward(), cam->fieldOfView, cam->aspect(),
+                                              cam->nearClip, std::min(f.light.shadowDistance, cam->farClip),
+                                              f.light.direction);
+      f.shadow.strength = std::clamp(f.light.shadowStrength, 0.0f, 1.0f);
+    }
     const Vec3 camRight = cam->gameObject().right(), camUp = cam->gameObject().up();
     std::vector<std::shared_ptr<const Mesh>> keep;  // meshes stay alive through the draw
     std::map<const Texture*, size_t> effectBatch;
@@ -230,10 +245,30 @@ bool Renderer::drawNow(Engine& engine) {
     for (const Ref<Drawable>& ref : list) {
       Drawable* d = ref.get();
       if (!d || !d->isActiveAndEnabled()) continue;
+      if (auto* sb = dynamic_cast<StaticBatch*>(d)) {
+        // Each combined mesh is culled on its own; its vertices are already in world space.
+        for (const StaticBatch::Chunk& ch : sb->chunks()) {
+          const bool chunkInView = frustum.intersects(ch.bounds.min, ch.bounds.max);
+          const bool chunkCaster = ch.castShadows && f.shadow.enabled && f.shadow.casters.intersects(ch.bounds.min, ch.bounds.max);
+          if (!chunkInView && !chunkCaster) continue;
+          const Vec3 nearest = glm::clamp(f.cameraPos, ch.bounds.min, ch.bounds.max);
+          const bool receive = ch.receiveShadows && f.shadow.enabled && glm::length(nearest - f.cameraPos) < f.shadow.distance;
+          f.items.push_back(render_detail::DrawItem{ch.mesh.get(), ch.material.get(), Mat4(1.0f), chunkInView,
+                                                    chunkCaster && !ch.material->transparent(), receive});
+        }
+        continue;
+      }
       Bounds b = d->worldBounds();
-      if (!b.valid || !frustum.intersects(b.min, b.max)) continue;
-      ++stats_.drawnRenderers;
-      if (auto* mr = dynamic_cast<MeshRendererBase*>(d)) {
+      if (!b.valid) continue;
+      auto* batched = dynamic_cast<MeshRendererBase*>(d);
+      if (batched && batched->staticBatched()) continue;  // drawn by its StaticBatch
+      const bool inView = frustum.intersects(b.min, b.max);
+      auto* mr = dynamic_cast<MeshRendererBase*>(d);
+      // Outside the view only a mesh that throws a shadow into it is drawn (into the map).
+      const bool caster = mr && mr->castShadows && f.shadow.enabled && f.shadow.casters.intersects(b.min, b.max);
+      if (!inView && !caster) continue;
+      if (inView) ++stats_.drawnRenderers;
+      if (mr) {
         auto mesh = mr->drawnMesh();
         if (!mesh || mesh->data().indices.empty()) continue;
         if (render_detail::addSkinnedItem(*mr, *mesh, defaultMaterial(), f)) {
@@ -242,7 +277,12 @@ bool Renderer::drawNow(Engine& engine) {
         }
         const auto& mats = mr->sharedMaterials();
         const Material* mat = !mats.empty() && mats[0] ? mats[0].get() : &defaultMaterial();
-        f.items.push_back(render_detail::DrawItem{mesh.get(), mat, d->gameObject().localToWorld()});
+        // Past the shadows' reach a surface is drawn without looking the map up at all.
+        const Vec3 nearest = glm::clamp(f.cameraPos, b.min, b.max);
+        const bool receive = mr->receiveShadows && f.shadow.enabled &&
+                             glm::length(nearest - f.cameraPos) < f.shadow.distance;
+        f.items.push_back(render_detail::DrawItem{mesh.get(), mat, d->gameObject().localToWorld(), inView,
+                                                  caster && !mat->transparent(), receive});
         keep.push_back(std::move(mesh));
       } else if (auto* pe = dynamic_cast<ParticleEffect*>(d)) {
         auto& v = batchFor(pe->texture.get());
@@ -279,7 +319,19 @@ bool Renderer::drawNow(Engine& engine) {
       }
     }
     impl_->device->drawScene(f, stats_);
+    warnedNoCamera_ = false;
   } else {
+    // Renderers but nothing to see them with: say so once, not every frame, and again only
+    // after a camera has drawn in between.
+    if (!warnedNoCamera_) {
+      int unseen = 0;
+      for (const Ref<Drawable>& ref : list)
+        if (Drawable* d = ref.get(); d && d->isActiveAndEnabled()) ++unseen;
+      if (unseen > 0) {
+        Log::warn("renderer: no enabled camera; ", unseen, " renderers are not drawn and the frame is black behind the overlays");
+        warnedNoCamera_ = true;
+      }
+    }
     impl_->device->drawScene(f, stats_);  // clears to black
   }
   Draw2D& d2 = impl_->device->begin2d();
@@ -313,7 +365,7 @@ bool Renderer::captureToPng(Engine& engine, const std::string& file) {
 }
 
 bool installRender(Engine& engine, const RenderOptions& options) {
-  if (Renderer::of(engine)) return true;
+  if (engine.system<Renderer>()) return true;
   auto r = std::make_unique<Renderer>(options);
   if (options.backend != RenderBackendKind::Null) {
     std::string error;
@@ -336,17 +388,17 @@ bool installRender(Engine& engine, const RenderOptions& options) {
 }
 
 Vec2 Screen::size(Engine& engine) {
-  if (Renderer* r = Renderer::of(engine)) return r->size();
+  if (Renderer* r = engine.system<Renderer>()) return r->size();
   return Vec2(1280.0f, 720.0f);
 }
 
 void addOverlay(Engine& engine, std::function<void(Draw2D&)> overlay) {
-  if (Renderer* r = Renderer::of(engine)) r->addOverlay(std::move(overlay));
+  if (Renderer* r = engine.system<Renderer>()) r->addOverlay(std::move(overlay));
   else Log::warn("overlay not added: no renderer installed");
 }
 
 void addSdlEventListener(Engine& engine, std::function<void(const SDL_Event&)> listener) {
-  if (Renderer* r = Renderer::of(engine)) r->addSdlEventListener(std::move(listener));
+  if (Renderer* r = engine.system<Renderer>()) r->addSdlEventListener(std::move(listener));
   else Log::warn("SDL event listener not added: no renderer installed");
 }
 
@@ -421,6 +473,7 @@ void registerRenderComponents() {
   registerComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   registerComponent<ParticleEffect>("ParticleEffect");
   registerComponent<TrailRibbon>("TrailRibbon");
+  registerComponent<StaticBatch>("StaticBatch");
 
   Resources::registerLoader<Texture>(AssetLoaderInfo{
       {".png", ".jpg", ".tga"},

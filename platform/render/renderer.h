@@ -36,11 +36,17 @@ struct RenderOptions {
   bool fullscreen = false;
   // Offscreen: draw every frame instead of only captured ones (benchmarks).
   bool drawEveryFrame = false;
+  // Samples per pixel of the 3D scene, the same in the window and offscreen; 0 or 1: none.
+  // -1: 4, except on a software rasteriser (such as llvmpipe), where 4 samples cost about
+  // three times the frame and the scene draws without.
+  int multisamples = -1;
 };
 
 // What the last drawn frame cost.
 struct RenderStats {
-  int drawCalls = 0;         // GL draw calls of the 3D scene
+  int drawCalls = 0;         // GL draw calls of the 3D scene (the sky included)
+  int shadowDrawCalls = 0;   // GL draw calls of the shadow pass
+  int depthDrawCalls = 0;    // GL draw calls of the camera's depth pass (before shading)
   int triangles = 0;         // 3D triangles submitted
   int drawnRenderers = 0;    // renderers inside the drawing camera's view
   int visibleRenderers = 0;  // renderers seen by some enabled camera
@@ -54,9 +60,6 @@ class Renderer : public EngineSystem {
   // Use installRender; the constructor only keeps the options.
   explicit Renderer(const RenderOptions& options);
   ~Renderer() override;
-
-  // The renderer of an engine, or nullptr when none is installed.
-  static Renderer* of(Engine& engine);
 
   // Runs after the 3D scene of every frame, in the order added; also when a frame is
   // captured. Overlays only draw: they may run more than once per game frame.
@@ -116,6 +119,7 @@ class Renderer : public EngineSystem {
   std::vector<Ref<Light>> lights_;  // handles: entries of freed renderers read null
   RenderStats stats_;
   bool windowOpen_ = true;
+  bool warnedNoCamera_ = false;  // the no-camera warning was given since a camera last drew
 };
 
 // Adds the renderer to the engine. False (with an error line) when the window or the GL

@@ -56,19 +56,26 @@ Json screenDocument(const std::string& title, const std::vector<std::string>& li
 
 LocalGamesService::LocalGamesService(Engine& engine, LocalGamesServiceOptions options)
     : engine_(engine), options_(std::move(options)), file_(engine.dataDir() / options_.fileName), data_(freshData()) {
+  for (const auto& p : removeStaleTemporaries(file_))
+    Log::info("games service: removed \"", p.string(), "\", left by a write that was cut short");
   if (!fs::exists(file_)) return;
   auto text = readFile(file_);
-  try {
-    if (!text) throw std::runtime_error("cannot be read");
-    Json loaded = Json::parse(*text);
-    if (!loaded.is_object()) throw std::runtime_error("not an object");
-    for (const char* k : {"leaderboards", "achievements"})
-      if (loaded.contains(k) && loaded[k].is_object()) data_[k] = loaded[k];
-  } catch (const std::exception&) {
-    // Keep the damaged file for a look instead of writing over it.
-    fs::path aside = moveFileAside(file_);
-    Log::warn("games service: \"", file_.string(), "\" is damaged; moved aside as \"", aside.string(), "\"");
+  std::string why = "cannot be read";
+  std::optional<Json> loaded;
+  if (text) loaded = parseJson(*text, &why);
+  if (loaded && !loaded->is_object()) {
+    why = "not a JSON object";
+    loaded.reset();
   }
+  if (!loaded) {
+    // Keep the damaged file for a look instead of writing over it; the player starts afresh.
+    fs::path aside = moveFileAside(file_);
+    Log::warn("games service: \"", file_.string(), "\" is damaged (", why, "); moved aside as \"", aside.string(),
+              "\"");
+    return;
+  }
+  for (const char* k : {"leaderboards", "achievements"})
+    if (loaded->contains(k) && (*loaded)[k].is_object()) data_[k] = (*loaded)[k];
 }
 
 void LocalGamesService::post(double delay, Done done, bool result) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -15,7 +16,22 @@ void ControlGroup::reflect(Reflect<ControlGroup>& r) {
   r.field("alpha", &ControlGroup::alpha)
       .field("interactable", &ControlGroup::interactable)
       .field("blocksInput", &ControlGroup::blocksInput)
-      .field("ignoreParentGroups", &ControlGroup::ignoreParentGroups);
+      .field("ignoreParentGroups", &ControlGroup::ignoreParentGroups)
+      .field("modal", &ControlGroup::modal);
+}
+
+void ControlGroup::onEnable() {
+  // Only a panel on a canvas shows (a template copy is not on one until it is placed).
+  auto* ui = modal && rootCanvasOf(gameObject()) ? engine().system<UiSystem>() : nullptr;
+  // Two modal panels at once would both show, their texts over each other, and closing the
+  // newer would not give back what the older was showing: the newer stays closed.
+  if (GameObject* up = ui ? ui->modalPanelUp(&gameObject()) : nullptr) {
+    Log::warn("ui: modal panel \"", gameObject().path(), "\" opened while \"", up->path(),
+              "\" is up; it stays closed");
+    gameObject().setActive(false);
+    return;
+  }
+  cameOn_ = true;
 }
 
 GroupState groupStateOf(const GameObject& object) {

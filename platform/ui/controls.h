@@ -48,6 +48,11 @@ class ControlGroup : public Component {
   // false: the subtree's graphics do not catch the pointer (what is behind gets it).
   bool blocksInput = true;
   bool ignoreParentGroups = false;
+  // A modal panel (pause menu, notice): while its object is up (and its subtree blocks
+  // input), the pointer reaches nothing drawn beneath it, anywhere on the screen. A second
+  // modal panel that comes on while one is up, outside it, is switched off again with a
+  // warning: the panel that is up keeps the way back (its close button).
+  bool modal = false;
 
   // Sets all three at once, as screens switch control sets.
   void set(float opacity, bool canInteract, bool blocks) {
@@ -55,7 +60,15 @@ class ControlGroup : public Component {
     interactable = canInteract;
     blocksInput = blocks;
   }
+  // Its enable step has run (and it was not refused): at a scene load, the modal panel
+  // that comes on first is the one that stays.
+  bool cameOn() const { return cameOn_; }
+  void onEnable() override;
+  void onDisable() override { cameOn_ = false; }
   static void reflect(Reflect<ControlGroup>& r);
+
+ private:
+  bool cameOn_ = false;
 };
 
 // What the control groups above an object (and on it) allow.

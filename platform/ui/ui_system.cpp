@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -26,6 +27,19 @@ struct Walk {
   std::vector<UiDrawItem>* out;
   // Tints of button target graphics that sit on another object than their button.
   std::unordered_map<const Graphic*, Color> tints;
+  // Objects visited so far, in drawing order.
+  size_t visits = 0;
+  // Modal panels up, in drawing order: the object, its first item and its visit number.
+  struct Modal {
+    GameObject* object;
+    size_t firstItem;
+    size_t visit;
+    bool cameOn;  // its enable step has run
+  };
+  std::vector<Modal> modals;
+  // An object whose visit number is wanted (clickPath), and that number.
+  const GameObject* probe = nullptr;
+  size_t probeVisit = SIZE_MAX;
 };
 
 // Intersection of two screen rectangles (x, y, w, h); a negative width means no clip.
@@ -50,7 +64,10 @@ void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited
       if (cg->enabled() && cg->ignoreParentGroups) g = GroupState{};
     }
   }
+  const size_t visit = w.visits++;
+  if (o == w.probe) w.probeVisit = visit;
   if (all & kGroup) {
+    bool modal = false, cameOn = false;
     for (const auto& c : comps) {
       if (!(uiKind(c.get()) & kGroup) || c->isDestroyed()) continue;
       auto* cg = static_cast<ControlGroup*>(c.get());
@@ -58,7 +75,13 @@ void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited
       g.alpha *= cg->alpha;
       g.interactable = g.interactable && cg->interactable;
       g.blocksInput = g.blocksInput && cg->blocksInput;
+      if (cg->modal) {
+        modal = true;
+        cameOn = cameOn || cg->cameOn();
+      }
     }
+    // A panel that lets the pointer through is not holding it either.
+    if (modal && g.blocksInput) w.modals.push_back({o, w.out->size(), visit, cameOn});
   }
   // Buttons tint their target graphic, which sits on their object or below it.
   Button* localButton = nullptr;
@@ -133,18 +156,49 @@ void UiSystem::injectPointer(Vec2 position, bool held) {
   queue_.emplace_back(position, held);
 }
 
-std::vector<UiDrawItem> UiSystem::drawList() const {
-  std::vector<UiDrawItem> items;
-  items.reserve(lastItemCount_);
-  Walk w{screenSize(), 1.0f, &items, {}};
-  for (Canvas* c : rootCanvases(canvases_)) {
+namespace {
+void walkCanvases(Walk& w, const std::vector<Ref<Canvas>>& canvases) {
+  for (Canvas* c : rootCanvases(canvases)) {
     w.k = c->scaleFactor();
     GameObject& root = c->gameObject();
     UiPlacement pl = canvasRootPlacement(*c, w.screen);
     collect(w, &root, pl, GroupState{}, Vec4(0.0f, 0.0f, -1.0f, -1.0f));
   }
+}
+}  // namespace
+
+std::vector<UiDrawItem> UiSystem::drawList() const {
+  std::vector<UiDrawItem> items;
+  items.reserve(lastItemCount_);
+  Walk w{screenSize(), 1.0f, &items, {}};
+  walkCanvases(w, canvases_);
+  // Nothing drawn before the topmost modal panel catches the pointer.
+  if (!w.modals.empty())
+    for (size_t i = 0; i < w.modals.back().firstItem; ++i) items[i].hittable = false;
   lastItemCount_ = items.size();
   return items;
+}
+
+GameObject* UiSystem::modalPanelUp(const GameObject* except) const {
+  std::vector<UiDrawItem> items;
+  Walk w{screenSize(), 1.0f, &items, {}};
+  walkCanvases(w, canvases_);
+  for (auto it = w.modals.rbegin(); it != w.modals.rend(); ++it) {
+    GameObject* o = it->object;
+    if (!it->cameOn) continue;  // coming on in the same step as the one asking
+    const bool related = except && (o == except || o->isChildOf(except) || except->isChildOf(o));
+    if (!related) return o;
+  }
+  return nullptr;
+}
+
+GameObject* UiSystem::modalPanelAbove(const GameObject& object) const {
+  std::vector<UiDrawItem> items;
+  Walk w{screenSize(), 1.0f, &items, {}};
+  w.probe = &object;
+  walkCanvases(w, canvases_);
+  if (w.modals.empty() || w.probeVisit == SIZE_MAX) return nullptr;
+  return w.probeVisit < w.modals.back().visit ? w.modals.back().object : nullptr;
 }
 
 Graphic* UiSystem::hitTest(Vec2 p) const {
@@ -256,7 +310,7 @@ void UiSystem::handlePointer(const PointerSample& s) {
 
 void UiSystem::onFrameBegin(Engine& engine) {
   if (!overlayAttached_) {
-    if (Renderer* r = Renderer::of(engine)) {
+    if (Renderer* r = engine.system<Renderer>()) {
       r->addOverlay([this](Draw2D& d) { draw(d); });
       overlayAttached_ = true;
     }
@@ -275,7 +329,7 @@ void UiSystem::onFrameBegin(Engine& engine) {
     }
     return;
   }
-  if (Input* in = findInput(engine)) {
+  if (Input* in = engine.system<Input>()) {
     if (!orderChecked_) {
       orderChecked_ = true;
       for (const auto& sys : engine.systems()) {
@@ -317,6 +371,11 @@ std::string UiSystem::clickPath(Engine& engine, std::string_view path) {
     Log::warn("click: button \"", path, "\" is behind a control group that lets input through; not clicked");
     return "";
   }
+  if (auto* ui = engine.system<UiSystem>())
+    if (GameObject* panel = ui->modalPanelAbove(*o)) {
+      Log::warn("click: button \"", path, "\" is beneath the modal panel \"", panel->path(), "\"; not clicked");
+      return "";
+    }
   if (!b->click()) Log::warn("click: button \"", path, "\" is not interactable; not clicked");
   return "";
 }

@@ -23,7 +23,8 @@ struct UiDrawItem {
   Vec4 screenRect{0.0f};  // pixels, x, y, w, h, origin top-left
   Color tint{1.0f, 1.0f, 1.0f, 1.0f};
   float scale = 1.0f;     // canvas units -> pixels for this graphic
-  bool hittable = false;  // raycast target not behind a group that lets input through
+  // Raycast target, not behind a group that lets input through nor beneath a modal panel.
+  bool hittable = false;
   Vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};  // screen rectangle of the masks above; width < 0: none
 };
 
@@ -47,6 +48,12 @@ class UiSystem : public EngineSystem {
   std::vector<UiDrawItem> drawList() const;
   // Topmost graphic that catches the pointer at a screen position (nullptr: none).
   Graphic* hitTest(Vec2 screenPos) const;
+  // The topmost modal panel on screen (the object of a modal ControlGroup), leaving out
+  // `except` and the panels inside it or around it; nullptr when none is up.
+  GameObject* modalPanelUp(const GameObject* except = nullptr) const;
+  // The modal panel that `object` lies beneath (drawn before it and not inside it), which
+  // keeps the pointer from it; nullptr when none.
+  GameObject* modalPanelAbove(const GameObject& object) const;
   // The component that gets pointer events at a screen position.
   Component* handlerAt(Vec2 screenPos) const;
   // Draws every canvas.
@@ -54,7 +61,8 @@ class UiSystem : public EngineSystem {
 
   // Clicks the button on the object at `path` (World::find) as a pointer click would.
   // "" on success; an error text when the object or its button is missing. A button that
-  // is not interactable or is behind a group that lets input through logs a warning.
+  // is not interactable, is behind a group that lets input through or lies beneath a
+  // modal panel logs a warning and is not clicked.
   static std::string clickPath(Engine& engine, std::string_view path);
 
   // Canvases report when they come on and go off (drawing order among equal sortOrder).

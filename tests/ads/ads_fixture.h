@@ -27,12 +27,13 @@ class AdsTest : public EngineTest {
     registerAdsComponents();
     // The game's real scenes (the ad layer follows scene changes into them) use every type.
     registerAllComponents();
-    resetVornInitForTests();
+    resetAllSingles();
     log->clear();
     EngineConfig c;
     c.launch["channel"] = channel;
     c.language = language;
     c.seed = 7;
+    c.dataRoot = dataRoot;
     makeEngine(c);
     if (offscreen) {
       RenderOptions o;
@@ -76,6 +77,8 @@ class AdsTest : public EngineTest {
 
   // Draw through an offscreen OpenGL renderer (set before start).
   bool offscreen = false;
+  // The game's data folder for start (empty: the repository's).
+  std::filesystem::path dataRoot;
   bool rendering = false;
   SimAdSdk* sim = nullptr;
   VornAdManager* manager = nullptr;

@@ -132,8 +132,17 @@ TEST_F(BridgeTest, OddUnitNumbersNeverRunACallback) {
   EXPECT_EQ(ran, 2);
 }
 
-TEST_F(BridgeTest, SeededRandomPayloadsNeverCrash) {
+// Garbage from the native side must never grant a reward nor leave the bridge deaf. The
+// pieces hold no unit 5 text, so only the valid completion at the end may grant it.
+TEST_F(BridgeTest, SeededRandomPayloadsGrantNothingAndLeaveTheBridgeWorking) {
   start("OPPO", "none");
+  useEntries({entry("video", ShowAdType::showRewardVideo, 5)});
+  int granted = 0;
+  VornGlobal::StartAds().CallAds("video", [&] { ++granted; });
+  step();
+  ASSERT_TRUE(manager->rewardCompleteDict.count(5));
+  int otherCompletions = 0;
+  bridge->RewardCompleteCallBack.add([&](const std::string& unit) { otherCompletions += unit != "5"; });
   std::mt19937 rng(20261222);
   const std::vector<std::string> parts = {"{", "}", "\"type\"", "\"param\"", "\"msg\"", ":", ",", "\"40\"", "\"60\"",
                                           "\"140\"", "\"30\"", "\"7\"", "-1", "1e309", "null", "[", "]", "\\", "\"",
@@ -147,7 +156,31 @@ TEST_F(BridgeTest, SeededRandomPayloadsNeverCrash) {
     bridge->gameObject().sendMessage(handlers[rng() % 6], Value(p));
   }
   step();
-  SUCCEED();
+  EXPECT_GT(otherCompletions, 0) << "well-formed completions of other units are among them";
+  EXPECT_EQ(granted, 0) << "no garbage message grants the reward";
+  native("onAdComplete", msg("40", "5"));
+  EXPECT_EQ(granted, 1) << "a valid completion afterwards still does";
+}
+
+// A message nested far deeper than any SDK writes is set aside whole, with a warning, even
+// though its "type" and "param" would read as a completion.
+TEST_F(BridgeTest, ADeeplyNestedMessageIsSetAsideWithAWarning) {
+  start("OPPO", "none");
+  useEntries({entry("video", ShowAdType::showRewardVideo, 5)});
+  int granted = 0;
+  VornGlobal::StartAds().CallAds("video", [&] { ++granted; });
+  step();
+  const int depth = 100000;
+  const std::string deep =
+      "{\"type\":\"40\",\"param\":\"5\",\"msg\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  native("onAdComplete", deep);
+  EXPECT_EQ(granted, 0);
+  EXPECT_TRUE(log->hasWarning("ad bridge: native message \"onAdComplete\" (" + std::to_string(deep.size()) +
+                              " bytes) set aside: line 1, column "))
+      << log->dump().substr(0, 2000);
+  EXPECT_TRUE(log->hasWarning("nested deeper than 128 levels"));
+  native("onAdComplete", msg("40", "5"));
+  EXPECT_EQ(granted, 1);
 }
 
 TEST_F(BridgeTest, OutgoingCallsUseTheNativeNamesAndArgumentOrder) {

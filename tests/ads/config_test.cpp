@@ -1,5 +1,6 @@
 // Ad records: the kind mapping, building entries, and the channel records as shipped.
 
+#include <fstream>
 #include <set>
 
 #include "tests/ads/ads_fixture.h"
@@ -108,6 +109,83 @@ TEST_F(VornRecordsTest, BadFieldsAreWarningsNamingFileAndField) {
   EXPECT_EQ(d.showKey, "ins");
   AdData n = readAdData(Json{{"adId", nullptr}}, Channel::OPPO, "n", engine().resources());
   EXPECT_FALSE(n.adId.has_value());
+}
+
+// Whole-number fields the manager counts with are refused outside their range, with the
+// file and the field named; the default stays and the rest of the record loads.
+TEST_F(VornRecordsTest, OutOfRangeValuesAreRefusedAndTheDefaultKept) {
+  struct Case {
+    const char* field;
+    int32_t AdData::*member;
+    Json value;
+    const char* range;
+  };
+  const char* requests = "0 to 100000 requests";
+  const Case cases[] = {
+      {"interval", &AdData::interval, -2147483648LL, requests}, {"interval", &AdData::interval, -1, requests},
+      {"interval", &AdData::interval, 100001, requests},        {"interval", &AdData::interval, 1e12, requests},
+      {"CDTime", &AdData::CDTime, -30, "0 to 86400 seconds"},    {"CDTime", &AdData::CDTime, 2147483647, "0 to 86400 seconds"},
+      {"delayTime", &AdData::delayTime, 3601, "0 to 3600 seconds"},
+      {"refreshTime", &AdData::refreshTime, -1, "0 to 86400 seconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
+    log->clear();
+    AdData d = readAdData(Json{{"showKey", "ins"}, {c.field, c.value}, {"isInterval", true}}, Channel::OPPO,
+                          "Ad/Init/OPPO/ins", engine().resources());
+    EXPECT_TRUE(log->hasWarning("Ad/Init/OPPO/ins: field \"" + std::string(c.field) + "\": " + c.value.dump() +
+                                " is out of range (" + c.range + ") (default kept)"))
+        << log->dump();
+    EXPECT_EQ(d.*c.member, AdData{}.*c.member);
+    EXPECT_EQ(d.showKey, "ins");
+    EXPECT_TRUE(d.isInterval) << "the fields after it still load";
+  }
+  // The ends of the ranges load.
+  log->clear();
+  AdData edge = readAdData(Json{{"interval", 100000}, {"CDTime", 0}, {"delayTime", 3600}, {"refreshTime", 86400}},
+                           Channel::OPPO, "edge", engine().resources());
+  EXPECT_EQ(log->count(LogLevel::Warning), 0) << log->dump();
+  EXPECT_EQ(edge.interval, 100000);
+  EXPECT_EQ(edge.delayTime, 3600);
+}
+
+// A channel folder whose interstitial record carries an interval at the 32-bit minimum: the
+// layer starts with the default interval, and the requests the game makes (after every win,
+// at every pause) never run its counter past the end of the type (the sanitized build
+// reports any overflow).
+TEST_F(VornRecordsTest, AnIntervalAtTheTypesMinimumNeverReachesTheCounters) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = defaultDataRoot();
+  dataRoot = tmp / "data";
+  fs::create_directories(dataRoot / "resources" / "Ad" / "Init" / "OPPO");
+  for (const char* f : {"project.json", "scenes", "templates"}) fs::create_symlink(shipped / f, dataRoot / f);
+  for (const auto& e : fs::directory_iterator(shipped / "resources"))
+    if (e.path().filename() != "Ad") fs::create_symlink(e.path(), dataRoot / "resources" / e.path().filename());
+  Json ins = *parseJson(*readFile(shipped / "resources/Ad/Init/OPPO/ins.json"));
+  ins["interval"] = -2147483648LL;
+  std::ofstream(dataRoot / "resources/Ad/Init/OPPO/ins.json") << ins.dump(2);
+
+  start("OPPO");
+  EXPECT_TRUE(log->hasWarning("Ad/Init/OPPO/ins: field \"interval\": -2147483648 is out of range")) << log->dump();
+  ASSERT_TRUE(manager->SearchAdParam("ins"));
+  EXPECT_EQ(manager->SearchAdParam("ins")->interval, 0);
+  for (int i = 0; i < 5; ++i) {
+    VornGlobal::StartAds().CallAds("ins");
+    step();
+  }
+  EXPECT_EQ(manager->intervalPool["ins"], -1 - 4) << "behind the first lock an interval of 0 counts down from -1";
+}
+
+TEST_F(VornRecordsTest, TheSettingsRecordRefusesABannerPeriodOutOfRange) {
+  namespace fs = std::filesystem;
+  fs::create_directories(tmp / "root" / "resources");
+  std::ofstream(tmp / "root/resources/VornAdEditor.json") << R"({"channel": "VIVO", "setBannerIntervalTime": -5})";
+  Resources res(tmp / "root");
+  VornAdEditor e = loadAdEditor(res, "VornAdEditor");
+  EXPECT_EQ(e.channel, Channel::VIVO);
+  EXPECT_EQ(e.setBannerIntervalTime, 30.0f);
+  EXPECT_TRUE(log->hasWarning("VornAdEditor: field \"setBannerIntervalTime\": -5 is out of range (1 to 86400 seconds)"))
+      << log->dump();
 }
 
 TEST_F(VornRecordsTest, EveryShippedChannelDefinesTheGamesKeys) {

@@ -2,6 +2,7 @@
 // simulated SDK: first lock, intervals, cooldowns, pauses, close entries, banners, rewards.
 
 #include <cstdlib>
+#include <limits>
 
 #include "tests/ads/ads_fixture.h"
 
@@ -44,6 +45,8 @@ TEST_F(ManagerTest, IntervalAndFirstLockCounts) {
       {"interval 2 behind a first lock", false, 2, false, {3, 6, 9}},
       {"interval 2 without a first lock", true, 2, false, {1, 4, 7}},
       {"interval 2 that stops at its first unlock", false, 2, true, {3, 4, 5, 6, 7, 8, 9}},
+      // Entries made in code skip the records' range check; the counter must not wrap.
+      {"interval at the 32-bit minimum", true, std::numeric_limits<int32_t>::min(), false, {1}},
       {"interval 0 behind a first lock never shows", false, 0, false, {}},
   };
   for (const Case& c : cases) {
@@ -158,19 +161,37 @@ TEST_F(ManagerTest, PauseOnAKindWithoutACloseReportIsRefused) {
   EXPECT_TRUE(log->hasWarning("isPause works only on interstitials"));
 }
 
-TEST_F(ManagerTest, SecondPausedRequestRestoresZero) {
-  start("OPPO");
-  VornShowAD a = entry("ins", ShowAdType::showInterstitialAd, 60);
-  a.isPause = true;
-  VornShowAD b = entry("ins2", ShowAdType::showNativeInterstitialAd, 61);
-  b.isPause = true;
-  useEntries({a, b});
-  VornGlobal::StartAds().CallAds("ins");
-  step();
-  VornGlobal::StartAds().CallAds("ins2");
-  seconds(3);
-  EXPECT_FALSE(manager->isPause);
-  EXPECT_EQ(engine().time().timeScale(), 0.0f) << "the later close restores the 0 it read";
+// A second paused ad requested while the first is up reads the 0 the first one set; the
+// game must still come back to the scale it had before the first, once both have closed.
+TEST_F(ManagerTest, TwoPausedAdsGiveBackTheScaleFromBeforeTheFirst) {
+  const std::pair<const char*, std::vector<int>> orders[] = {{"first closes first", {60, 61}},
+                                                             {"second closes first", {61, 60}}};
+  for (const auto& [what, closes] : orders) {
+    SCOPED_TRACE(what);
+    start("OPPO");
+    sim->delays.close = -1;  // the player closes them
+    VornShowAD a = entry("ins", ShowAdType::showInterstitialAd, 60);
+    a.isPause = true;
+    VornShowAD b = entry("ins2", ShowAdType::showNativeInterstitialAd, 61);
+    b.isPause = true;
+    useEntries({a, b});
+    engine().time().setTimeScale(0.8f);
+    VornGlobal::StartAds().CallAds("ins");
+    seconds(0.5f);
+    VornGlobal::StartAds().CallAds("ins2");
+    seconds(0.5f);
+    ASSERT_TRUE(sim->isShowing(60) && sim->isShowing(61));
+    sim->closeByPlayer(closes[0]);
+    step(2);
+    EXPECT_TRUE(manager->isPause) << "the other ad is still up";
+    EXPECT_EQ(engine().time().timeScale(), 0.0f);
+    sim->closeByPlayer(closes[1]);
+    step(2);
+    EXPECT_FALSE(manager->isPause);
+    EXPECT_FLOAT_EQ(engine().time().timeScale(), 0.8f);
+    step(5);
+    EXPECT_FLOAT_EQ(engine().time().timeScale(), 0.8f);
+  }
 }
 
 TEST_F(ManagerTest, CloseEntryIgnoresTheRulesButStopsItsRefreshTimer) {
@@ -302,9 +323,9 @@ TEST_F(ManagerTest, ReadinessAndErrors) {
 
 TEST_F(ManagerTest, BackKeyAsksTheSdkToQuit) {
   start("OPPO");
-  findInput(engine())->setKey(Key::Escape, true);
+  engine().system<Input>()->setKey(Key::Escape, true);
   step(2);
-  findInput(engine())->setKey(Key::Escape, false);
+  engine().system<Input>()->setKey(Key::Escape, false);
   step();
   EXPECT_EQ(calls("onQuitGame"), 1);
 }

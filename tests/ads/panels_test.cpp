@@ -165,7 +165,7 @@ TEST_F(PanelsTest, SceneObjectButtonReactsToATapOnIt) {
     {"name": "Wall", "position": [3, 0, 4], "components": [{"type": "BoxShape", "fields": {"size": [2, 2, 0.2]}}]}
   ]})"));
   step(2);
-  Input* in = findInput(engine());
+  Input* in = engine().system<Input>();
   const Vec2 centre = uiScreenSize(engine()) * 0.5f;
   struct Tap {
     Vec2 at;
@@ -212,6 +212,59 @@ TEST_F(PanelsTest, TestAdsScreenShowsAndClosesItsFrames) {
   t->PlayVideo();
   EXPECT_TRUE(log->hasInfo("播放"));
   EXPECT_TRUE(world().survivesSceneChange(&t->gameObject()));
+}
+
+// Resizing the window lays the test screen out again; its four frames stay up and on the
+// screen at every size, and come back to the same places at the first size.
+TEST_F(PanelsTest, TheTestScreensFramesStayUpThroughResizes) {
+  start("OPPO", "none");
+  UiSystem& ui = installUi(engine());
+  ASSERT_TRUE(engine().scenes().loadNow("VornTestAds"));
+  step(2);
+  VornTestAds* t = VornTestAds::Instance();
+  ASSERT_NE(t, nullptr);
+  const ObjectRef frames[] = {t->nativeBanner, t->nativeInterstitial, t->nativePatch, t->fullVideo};
+  auto drawnRects = [&] {
+    std::vector<Vec4> out;
+    const std::vector<UiDrawItem> items = ui.drawList();
+    for (const ObjectRef& f : frames) {
+      Vec4 r(0.0f);
+      for (const UiDrawItem& i : items)
+        if (&i.graphic->gameObject() == f.get()) r = i.screenRect;
+      out.push_back(r);
+    }
+    return out;
+  };
+  const std::vector<Vec4> before = drawnRects();
+  const Vec2 sizes[] = {{1920, 1080}, {800, 600}, {720, 1280}, {2400, 400}, {1, 1}, {1280, 720}};
+  for (Vec2 size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+    ui.setScreenSizeOverride(size);
+    step(2);
+    const std::vector<Vec4> rects = drawnRects();
+    for (size_t i = 0; i < rects.size(); ++i) {
+      const Vec4 r = rects[i];
+      EXPECT_TRUE(frames[i]->activeInHierarchy()) << frames[i]->name();
+      EXPECT_GT(r.z * r.w, 0.0f) << frames[i]->name() << " is drawn";
+      EXPECT_TRUE(r.x < size.x && r.x + r.z > 0 && r.y < size.y && r.y + r.w > 0) << frames[i]->name() << " is on screen";
+    }
+  }
+  EXPECT_EQ(drawnRects(), before);
+}
+
+// The test screen survives scene changes; loaded again, the new one removes itself and the
+// first keeps its frames.
+TEST_F(PanelsTest, TheTestScreenLoadedAgainRemovesItself) {
+  start("OPPO", "none");
+  ASSERT_TRUE(engine().scenes().loadNow("VornTestAds"));
+  step();
+  VornTestAds* screen = VornTestAds::Instance();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(engine().scenes().loadNow("VornTestAds"));
+  step(2);
+  EXPECT_EQ(VornTestAds::Instance(), screen);
+  EXPECT_EQ(world().findAll<VornTestAds>(true).size(), 1u);
+  EXPECT_TRUE(screen->nativeBanner) << "the first screen keeps its frames";
 }
 
 }  // namespace

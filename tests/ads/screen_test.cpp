@@ -34,7 +34,7 @@ class ScreenTest : public AdsTest {
   }
   Picture shoot(const char* name) {
     Picture p;
-    EXPECT_TRUE(Renderer::of(engine())->capture(engine(), p.px, p.w, p.h));
+    EXPECT_TRUE(engine().system<Renderer>()->capture(engine(), p.px, p.w, p.h));
     if (const char* dir = std::getenv("ADS_TEST_SCREENSHOT")) writePng(std::filesystem::path(dir) / name, p.w, p.h, p.px);
     return p;
   }

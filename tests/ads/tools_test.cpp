@@ -122,6 +122,7 @@ TEST_F(ToolsTest, ASecondOverlayRemovesItself) {
   for (GameObject* r : world().roots())
     if (!r->isDestroyed() && r->name() == "VornTools") ++overlays;
   EXPECT_EQ(overlays, 1);
+  EXPECT_EQ(VornTools::Instance(), world().find("VornTools")->getComponent<VornTools>());
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
     ASSERT_TRUE(shown(c.panel));
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(Renderer::of(engine())->capture(engine(), rgba, w, h));
+    ASSERT_TRUE(engine().system<Renderer>()->capture(engine(), rgba, w, h));
     ASSERT_EQ(w, 1280);
     ASSERT_EQ(h, 720);
     auto px = [&](int x, int y) {
@@ -179,7 +179,7 @@ TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
       for (int y = 195; y < 235 && !title; ++y) title = px(x, y).r > 0.8f;
     EXPECT_TRUE(title);
     if (const char* dir = std::getenv("TS_FLOW_SHOTS")) {
-      EXPECT_TRUE(Renderer::of(engine())->captureToPng(engine(), std::string(dir) + "/" + c.name + ".png"));
+      EXPECT_TRUE(engine().system<Renderer>()->captureToPng(engine(), std::string(dir) + "/" + c.name + ".png"));
     }
   }
 }

@@ -1,4 +1,5 @@
-// The orbit camera keeps its distance, pulls in at walls, and lets game code retarget it.
+// The orbit camera keeps its distance, pulls in at walls, and lets game code retarget it:
+// by hand, or by tag unless the game holds the target.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@ class OrbitCameraTest : public test::EngineTest {
     registerPhysicsComponents();
     registerOrbitCameraComponents();
     installPhysics(engine());
+  }
+  void TearDown() override {
+    OrbitCamera::holdTarget = nullptr;
+    EngineTest::TearDown();
   }
 };
 
@@ -61,6 +66,53 @@ TEST_F(OrbitCameraTest, GameCodeMayReplaceTheTargetAtTheStartOfEachStep) {
   step(1);
   EXPECT_EQ(orbit->target->name(), "Car");
   EXPECT_NEAR(world().find("Camera")->position().x, 20.0f, 1e-3f);
+}
+
+TEST_F(OrbitCameraTest, RetargetsByTagWhenItsTargetIsGoneOrOffUnlessHeld) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Robot", "tag": "Player", "position": [0, 0, 0]},
+    {"name": "Car", "tag": "Player", "active": false, "position": [20, 0, 0]},
+    {"name": "Camera", "components": [{"type": "OrbitCamera", "fields": {
+      "target": "Robot", "retargetTag": "Player", "followSharpness": 0, "pitch": 0}}]},
+    {"name": "Plain", "components": [{"type": "OrbitCamera", "fields": {"target": "Robot", "followSharpness": 0}}]}
+  ]})"));
+  auto* orbit = world().find("Camera")->getComponent<OrbitCamera>();
+  auto* plain = world().find("Plain")->getComponent<OrbitCamera>();
+  GameObject* robot = world().find("Robot");
+  GameObject* car = nullptr;
+  for (GameObject* r : world().roots())
+    if (r->name() == "Car") car = r;
+  bool hold = false;
+  OrbitCamera::holdTarget = [&hold] { return hold; };
+  step(2);
+  EXPECT_EQ(orbit->target.get(), robot) << "a target that is on is kept";
+
+  // Held: the target stays even though it is off and another tagged object is on.
+  hold = true;
+  robot->setActive(false);
+  car->setActive(true);
+  step(3);
+  EXPECT_EQ(orbit->target.get(), robot);
+  EXPECT_NEAR(world().find("Camera")->position().x, 0.0f, 1e-3f);
+
+  // Released: the next step takes the tagged object and moves there.
+  hold = false;
+  step();
+  EXPECT_EQ(orbit->target.get(), car);
+  EXPECT_NEAR(world().find("Camera")->position().x, 20.0f, 1e-3f);
+  EXPECT_EQ(plain->target.get(), robot) << "without a retarget tag the camera keeps its target";
+
+  // Nothing tagged is on: the camera keeps what it has, off or destroyed, and stays put.
+  car->setActive(false);
+  step(2);
+  EXPECT_EQ(orbit->target.get(), car);
+  world().destroy(car);
+  step(2);
+  EXPECT_FALSE(orbit->target);
+  EXPECT_NEAR(world().find("Camera")->position().x, 20.0f, 1e-3f);
+  robot->setActive(true);
+  step();
+  EXPECT_EQ(orbit->target.get(), robot);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ class KitDemoTest : public test::EngineTest {
 TEST_F(KitDemoTest, LoadsAndRuns300FramesWithTheCarTheAnimalAndThePatrolMoving) {
   ASSERT_TRUE(engine().scenes().loadNow("KitDemo")) << log->dump();
   GameObject* carObj = world().find("Car");
-  GameObject* wolfObj = world().find("Wolf");
+  GameObject* wolfObj = world().find("Cat");
   GameObject* robot = world().find("Robot");
   ASSERT_TRUE(carObj && wolfObj && robot);
   ASSERT_TRUE(world().findWithTag("MainCamera"));
@@ -191,7 +191,7 @@ TEST_F(KitDemoTest, LoadsAndRuns300FramesWithTheCarTheAnimalAndThePatrolMoving) 
   input->setVirtualAxis("Vertical", 1.0f);
   step(240);
   EXPECT_GT(glm::dot(carObj->position() - car0, carObj->forward()), 10.0f) << "the car drove ahead";
-  EXPECT_GT(glm::distance(wolfObj->position(), wolf0), 4.0f) << "the wolf walked";
+  EXPECT_GT(glm::distance(wolfObj->position(), wolf0), 4.0f) << "the cat walked";
   EXPECT_GT(glm::distance(robot->position(), robot0), 3.0f) << "the robot patrols its circuit";
   EXPECT_GT(robot->getComponent<Animator>()->getFloat("Forward"), 0.3f) << "and plays its walk";
   EXPECT_GT(carObj->up().y, 0.95f);

@@ -255,6 +255,31 @@ TEST_F(PhysicsBodyTest, AJointAddedByCodeToAnObjectWithoutABodyGivesItOne) {
   EXPECT_NEAR(o->position().y, 0.0f, 0.05f) << "held by the kinematic hook";
 }
 
+// Components that need a body (joints, the kit's controllers) share bodyOrAdd: a body the
+// object has is kept as it is; a missing one is added, with a warning when a designer forgot it.
+TEST_F(PhysicsBodyTest, BodyOrAddKeepsTheObjectsBodyAndAddsAMissingOne) {
+  GameObject* crate = world().createObject("Crate");
+  auto* own = crate->addComponent<PhysicsBody>();
+  own->setMass(3);
+  EXPECT_EQ(&bodyOrAdd(*crate, 50.0f, "VehicleController"), own);
+  EXPECT_EQ(own->mass(), 3.0f) << "a body already there keeps its mass";
+  EXPECT_EQ(log->count(LogLevel::Warning), 0) << log->dump();
+
+  GameObject* hook = world().createObject("Hook");
+  PhysicsBody& quiet = bodyOrAdd(*hook);
+  EXPECT_EQ(quiet.mass(), 1.0f);
+  EXPECT_EQ(log->count(LogLevel::Warning), 0) << "no requester, no warning: " << log->dump();
+
+  GameObject* car = world().createObject("Car");
+  PhysicsBody& added = bodyOrAdd(*car, 1200.0f, "VehicleController");
+  EXPECT_EQ(added.mass(), 1200.0f);
+  EXPECT_TRUE(log->hasWarning("VehicleController on \"Car\": no PhysicsBody on the object; adding one of 1200 kg"))
+      << log->dump();
+  EXPECT_EQ(&bodyOrAdd(*car, 1200.0f, "VehicleController"), &added);
+  EXPECT_EQ(car->getComponents<PhysicsBody>().size(), 1u);
+  EXPECT_EQ(log->count(LogLevel::Warning), 1) << log->dump();
+}
+
 TEST_F(PhysicsBodyTest, ConstantForcePushesOnlyWhileEnabled) {
   GameObject* o = world().createObject("Rocket");
   auto* b = o->addComponent<PhysicsBody>();

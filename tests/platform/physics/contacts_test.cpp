@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "tests/platform/physics/physics_fixture.h"
@@ -117,6 +118,47 @@ TEST_F(PhysicsContactTest, ATriggerOnAChildReportsToItsObjectAndToTheBodysObject
   EXPECT_EQ(comp<SphereShape>("Hero/Fist")->attachedBody(), comp<PhysicsBody>("Hero"));
 }
 
+// A hero's fist and foot are two trigger shapes on one body. Each call names the shape of
+// this side that fired: the fist and the foot hear only their own, the body's object hears
+// both and tells them apart, and the shape that was hit names itself.
+TEST_F(PhysicsContactTest, EachTriggerCallNamesTheShapeOfThisSideThatFired) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Hero", "components": [
+      {"type": "PhysicsBody", "fields": {"useGravity": false}}, {"type": "ContactLog"}],
+     "children": [
+      {"name": "Fist", "position": [1, 0, 0], "components": [
+        {"type": "SphereShape", "fields": {"radius": 0.3, "isTrigger": true}}, {"type": "ContactLog"}]},
+      {"name": "Foot", "position": [0, -1, 0], "components": [
+        {"type": "SphereShape", "fields": {"radius": 0.3, "isTrigger": true}}, {"type": "ContactLog"}]}]},
+    {"name": "Enemy", "position": [2, 0, 0], "components": [
+      {"type": "SphereShape", "fields": {"radius": 0.3}}, {"type": "ContactLog"}]},
+    {"name": "Crate", "position": [4, -1, 0], "components": [
+      {"type": "BoxShape", "fields": {"size": [0.6, 0.6, 0.6]}}, {"type": "ContactLog"}]}]})"));
+  comp<PhysicsBody>("Hero")->setVelocity({2, 0, 0});
+  // The fist passes the enemy (hero x 0.4..1.6), then the foot passes the crate (3.4..4.6).
+  steps(130);
+  auto* hero = comp<ContactLog>("Hero");
+  ASSERT_EQ(hero->count("TriggerEnter"), 2) << hero->summary();
+  ASSERT_EQ(hero->count("TriggerExit"), 2) << hero->summary();
+  EXPECT_EQ(hero->entries.front().other, "Enemy");
+  EXPECT_EQ(hero->entries.back().other, "Crate");
+  const std::map<std::string, std::string> firedBy = {{"Enemy", "Fist"}, {"Crate", "Foot"}};
+  for (const auto& e : hero->entries) EXPECT_EQ(e.self, firedBy.at(e.other)) << e.kind << " " << e.other;
+  struct Side {
+    const char* object;
+    const char* other;
+  } sides[] = {{"Hero/Fist", "Enemy"}, {"Hero/Foot", "Crate"}, {"Enemy", "Fist"}, {"Crate", "Foot"}};
+  for (const Side& side : sides) {
+    auto* heard = comp<ContactLog>(side.object);
+    EXPECT_EQ(heard->count("TriggerEnter"), 1) << side.object << ": " << heard->summary();
+    EXPECT_EQ(heard->count("TriggerExit"), 1) << side.object << ": " << heard->summary();
+    for (const auto& e : heard->entries) {
+      EXPECT_EQ(e.other, side.other) << side.object << " " << e.kind;
+      EXPECT_EQ(e.self, obj(side.object)->name()) << side.object << " " << e.kind;
+    }
+  }
+}
+
 TEST_F(PhysicsContactTest, SwitchingOffMidContactGivesExitsWhileBothExist) {
   struct Case {
     const char* what;
@@ -163,17 +205,23 @@ TEST_F(PhysicsContactTest, NoCallbackReachesAnObjectDestroyedByAnEarlierCallback
       {"type": "BoxShape", "fields": {"size": [2, 2, 2], "isTrigger": true}}, {"type": "ContactLog"}]},
     {"name": "Mouse", "position": [0, 0, 0], "components": [
       {"type": "PhysicsBody", "fields": {"useGravity": false}}, {"type": "SphereShape"}, {"type": "ContactLog"}]}]})"));
-  // Whichever trigger hears the mouse first destroys it: the other must hear nothing of it.
+  // Whichever trigger hears the mouse first destroys it: the other must hear nothing of it,
+  // and the mouse itself (its components live on until the end of the frame) hears nothing
+  // after that moment. What the mouse heard is kept outside it.
+  std::vector<ContactLog::Entry> mouseHeard;
+  comp<ContactLog>("Mouse")->mirror = &mouseHeard;
   int destroyedBy = 0;
+  size_t mouseHeardBefore = 0;
   for (const char* name : {"Trap", "Alarm"})
-    comp<ContactLog>(name)->onEnter = [this, &destroyedBy](Collider& other) {
+    comp<ContactLog>(name)->onEnter = [&](Collider& other) {
       ++destroyedBy;
+      mouseHeardBefore = mouseHeard.size();
       world().destroy(&other.gameObject());
     };
   steps(3);
   EXPECT_EQ(destroyedBy, 1);
   EXPECT_EQ(comp<ContactLog>("Trap")->entries.size() + comp<ContactLog>("Alarm")->entries.size(), 1u);
-  EXPECT_LE(comp<ContactLog>("Mouse") ? comp<ContactLog>("Mouse")->entries.size() : 0u, 1u);
+  EXPECT_EQ(mouseHeard.size(), mouseHeardBefore) << "a call reached the destroyed mouse";
   EXPECT_EQ(obj("Mouse"), nullptr);
 }
 

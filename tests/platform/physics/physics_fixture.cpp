@@ -5,11 +5,12 @@
 
 namespace ts::test {
 
-void ContactLog::add(const char* kind, Collider& other) {
+void ContactLog::add(const char* kind, Collider& other, Collider* self) {
   Entry e;
   e.kind = kind;
   e.other = other.gameObject().name();
-  e.step = physics(engine()).stepCount();
+  if (self) e.self = self->gameObject().name();
+  e.step = (*engine().system<PhysicsWorld>()).stepCount();
   entries.push_back(e);
   if (mirror) mirror->push_back(e);
 }

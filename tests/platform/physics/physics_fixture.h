@@ -17,6 +17,7 @@ class ContactLog : public Component {
   struct Entry {
     std::string kind;   // "TriggerEnter", "TriggerStay", "TriggerExit", "CollisionEnter", "CollisionExit"
     std::string other;  // the other shape's object name
+    std::string self;   // this side's shape's object name (trigger calls)
     int64_t step = 0;
   };
   std::vector<Entry> entries;
@@ -26,12 +27,12 @@ class ContactLog : public Component {
   // Also written here when set: survives the component (tests that destroy its object).
   std::vector<Entry>* mirror = nullptr;
 
-  void onTriggerEnter(Collider& o, Collider&) override {
-    add("TriggerEnter", o);
+  void onTriggerEnter(Collider& o, Collider& self) override {
+    add("TriggerEnter", o, &self);
     if (onEnter) onEnter(o);
   }
-  void onTriggerStay(Collider& o, Collider&) override { add("TriggerStay", o); }
-  void onTriggerExit(Collider& o, Collider&) override { add("TriggerExit", o); }
+  void onTriggerStay(Collider& o, Collider& self) override { add("TriggerStay", o, &self); }
+  void onTriggerExit(Collider& o, Collider& self) override { add("TriggerExit", o, &self); }
   void onCollisionEnter(const Collision& c) override {
     add("CollisionEnter", *c.collider);
     collisions.push_back(c);
@@ -47,7 +48,7 @@ class ContactLog : public Component {
   std::string summary() const;
 
  private:
-  void add(const char* kind, Collider& other);
+  void add(const char* kind, Collider& other, Collider* self = nullptr);
 };
 
 class PhysicsTest : public EngineTest {
@@ -56,7 +57,7 @@ class PhysicsTest : public EngineTest {
   void SetUp() override;
   // Re-creates the engine with a project file whose "physics" section is `physicsJson`.
   void useProjectPhysics(const std::string& physicsJson);
-  PhysicsWorld& world3d() { return physics(engine()); }
+  PhysicsWorld& world3d() { return (*engine().system<PhysicsWorld>()); }
   // Runs `n` frames of exactly one physics step each.
   void steps(int n) { step(n, kStep); }
   GameObject* obj(const std::string& path) { return world().find(path); }

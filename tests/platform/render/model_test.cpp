@@ -63,7 +63,12 @@ TEST_F(ModelSceneTest, AModelBecomesItsNodesWithPosesMeshesAndMaterials) {
   const Material* paint = materialOf(body);
   ASSERT_TRUE(paint);
   EXPECT_EQ(paint->name, "Paint");
-  EXPECT_EQ(paint->color, (Color{0.8f, 0.1f, 0.1f, 1.0f}));
+  // The file's factor (0.8, 0.1, 0.1) is linear; materials hold sRGB, which the shader
+  // linearises again, so the colour is encoded once on load.
+  EXPECT_NEAR(paint->color.r, 0.906f, 0.002f);
+  EXPECT_NEAR(paint->color.g, 0.349f, 0.002f);
+  EXPECT_NEAR(paint->color.b, 0.349f, 0.002f);
+  EXPECT_EQ(paint->color.a, 1.0f);
   EXPECT_FALSE(paint->unlit);
   EXPECT_EQ(materialOf(antenna), paint);
   const Material* visorMat = materialOf(visor);

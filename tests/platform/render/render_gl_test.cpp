@@ -61,7 +61,7 @@ class RenderGlTest : public test::EngineTest {
     return Vec2(Camera::main(engine())->worldToScreenPoint(world().find(object)->position()));
   }
   void capture() {
-    Renderer* r = Renderer::of(engine());
+    Renderer* r = engine().system<Renderer>();
     ASSERT_TRUE(r->capture(engine(), px, w, h));
     ASSERT_EQ(w, 320);
     ASSERT_EQ(h, 180);
@@ -76,7 +76,7 @@ float brightness(Color c) { return c.r + c.g + c.b; }
 TEST_F(RenderGlTest, StreetSceneDrawsSkyBoxesAndALitSphere) {
   loadStreet();
   step(2);
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   EXPECT_TRUE(r->hasGl());
   EXPECT_EQ(r->stats().drawCalls, 0) << "offscreen runs draw only captured frames";
   capture();
@@ -129,7 +129,7 @@ TEST_F(RenderGlTest, MaterialChangesAndSwitchedOffRenderersShowInTheFrame) {
   EXPECT_GT(nowGreen.g, 2 * nowGreen.r);
   Color behindBlue = at(screenOf("BlueBox"));
   EXPECT_LT(behindBlue.b, behindBlue.g + 0.2f) << "the switched-off box is gone";
-  EXPECT_EQ(Renderer::of(engine())->stats().drawnRenderers, 4);
+  EXPECT_EQ(engine().system<Renderer>()->stats().drawnRenderers, 4);
 }
 
 TEST_F(RenderGlTest, FogTintsFarSurfacesButNotTheSky) {
@@ -145,7 +145,7 @@ TEST_F(RenderGlTest, FogTintsFarSurfacesButNotTheSky) {
   step();
   capture();
   if (const char* keep = std::getenv("RENDER_TEST_FOG_SCREENSHOT")) {
-    EXPECT_TRUE(Renderer::of(engine())->captureToPng(engine(), keep));
+    EXPECT_TRUE(engine().system<Renderer>()->captureToPng(engine(), keep));
   }
   // Far ground (just below the horizon, left of the ball) is tinted more than near ground.
   Color far = at({80, 100}), nearAfter = at({160, 175});
@@ -181,14 +181,14 @@ TEST_F(RenderGlTest, OverlaysDrawOverTheSceneWithTexturesAndClips) {
   EXPECT_NEAR(at({115, 15}).r, kSky.r, 0.02f) << "outside the clip";
   Color half = at({220, 12});  // half-white over sky
   EXPECT_NEAR(half.r, (1 + kSky.r) / 2, 0.03f);
-  EXPECT_GE(Renderer::of(engine())->stats().overlayDrawCalls, 3);
+  EXPECT_GE(engine().system<Renderer>()->stats().overlayDrawCalls, 3);
 }
 
 TEST_F(RenderGlTest, ScreenshotFileIsAPngOfTheFrame) {
   loadStreet();
   step();
   auto file = tmp / "shot.png";
-  ASSERT_TRUE(Renderer::of(engine())->captureToPng(engine(), file.string())) << log->dump();
+  ASSERT_TRUE(engine().system<Renderer>()->captureToPng(engine(), file.string())) << log->dump();
   std::string error;
   auto back = Texture::loadFile(file, error);
   ASSERT_TRUE(back) << error;
@@ -196,8 +196,54 @@ TEST_F(RenderGlTest, ScreenshotFileIsAPngOfTheFrame) {
   EXPECT_EQ(back->height(), 180);
   EXPECT_NEAR(back->pixel(160, 1).b, kSky.b, 0.02f);
   EXPECT_EQ(Screen::size(engine()), Vec2(320, 180));
-  EXPECT_FALSE(Renderer::of(engine())->captureToPng(engine(), (tmp / "no_dir" / "x.png").string()));
+  EXPECT_FALSE(engine().system<Renderer>()->captureToPng(engine(), (tmp / "no_dir" / "x.png").string()));
   EXPECT_TRUE(log->hasError("cannot write")) << log->dump();
+}
+
+// Drawn every frame, as a window is.
+class RenderEveryFrameTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    registerRenderComponents();
+    EngineTest::SetUp();
+    RenderOptions o;
+    o.backend = RenderBackendKind::Offscreen;
+    o.width = 64;
+    o.height = 36;
+    o.drawEveryFrame = true;
+    if (!installRender(engine(), o)) {
+      GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
+    }
+  }
+  int noCameraWarnings() const { return log->count(LogLevel::Warning, "renderer: no enabled camera"); }
+};
+
+TEST_F(RenderEveryFrameTest, AFrameDrawnWithoutACameraWarnsOnce) {
+  step(3);
+  EXPECT_EQ(noCameraWarnings(), 0) << "nothing to draw but the overlays: no camera needed";
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Cam", "position": [0, 0, -5],
+     "components": [{"type": "Camera", "enabled": false, "fields": {"clearColor": [1, 0.5, 0]}}]},
+    {"name": "Box", "components": [{"type": "MeshFilter", "fields": {"primitive": "Box"}}, {"type": "MeshRenderer"}]}]})"));
+  step(5);
+  EXPECT_EQ(noCameraWarnings(), 1) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning), 1) << "the one line, nothing else: " << log->dump();
+  EXPECT_TRUE(log->hasWarning("1 renderers are not drawn")) << log->dump();
+
+  // With a camera the frame shows the scene, and no more warnings come.
+  Camera* cam = world().find("Cam")->getComponent<Camera>();
+  cam->setEnabled(true);
+  step(3);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(engine().system<Renderer>()->capture(engine(), px, w, h));
+  EXPECT_GT(px[0], 200) << "the camera's clear colour, not black";
+  EXPECT_EQ(noCameraWarnings(), 1);
+
+  // The camera goes away again (a scene without one): one more warning, then quiet.
+  cam->setEnabled(false);
+  step(5);
+  EXPECT_EQ(noCameraWarnings(), 2) << log->dump();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/presentation.h"
+#include "app/samples.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -36,7 +37,7 @@ class RenderPresentationTest : public test::EngineTest {
 TEST_F(RenderPresentationTest, HeadlessRunsGetTheNullRendererAndNoScreenshot) {
   PresentationOptions o;
   ASSERT_TRUE(installPresentation(engine(), o)) << log->dump();
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->backend(), RenderBackendKind::Null);
   EXPECT_EQ(Screen::size(engine()), Vec2(1280, 720));
@@ -50,7 +51,7 @@ TEST_F(RenderPresentationTest, HeadlessScreenshotDrawsOnlyTheCapturedFrame) {
   PresentationOptions o;
   o.screenshot = (tmp / "shot.png").string();
   ASSERT_TRUE(installPresentation(engine(), o)) << log->dump();
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   ASSERT_EQ(r->backend(), RenderBackendKind::Offscreen);
   ASSERT_TRUE(loadSceneText(R"({"objects": [
     {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fields": {"clearColor": [1, 0.5, 0]}}]},
@@ -71,6 +72,36 @@ TEST_F(RenderPresentationTest, HeadlessScreenshotDrawsOnlyTheCapturedFrame) {
   EXPECT_GT(middle.b, 0.3f) << "the grey default material, not the orange sky";
 }
 
+// The engine's demo scene, as `titanshift --headless --scene CoreDemo --screenshot` draws it:
+// its camera sees the turntable and its arm against the sky, with nothing to warn about.
+TEST_F(RenderPresentationTest, TheCoreDemoSceneIsSeenThroughItsCamera) {
+  registerSampleComponents();
+  PresentationOptions o;
+  o.screenshot = (tmp / "core.png").string();
+  ASSERT_TRUE(installPresentation(engine(), o)) << log->dump();
+  ASSERT_TRUE(engine().scenes().loadNow("CoreDemo")) << log->dump();
+  step(120);  // two seconds: the arm has turned a quarter round, towards the camera
+  ASSERT_TRUE(writeScreenshot(engine(), o.screenshot)) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning) + log->count(LogLevel::Error), 0) << log->dump();
+  std::string error;
+  auto png = Texture::loadFile(o.screenshot, error);
+  ASSERT_TRUE(png) << error;
+  Camera* cam = Camera::main(engine());
+  ASSERT_TRUE(cam);
+  auto pixelOf = [&](Vec3 world) {
+    const Vec3 p = cam->worldToScreenPoint(world);
+    return png->pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const Color sky = png->pixel(640, 5);
+  EXPECT_NEAR(sky.b, 0.9f, 0.03f) << "the camera's clear colour";
+  const Color table = pixelOf({0, 0.98f, 4.2f});  // on the turntable's top
+  EXPECT_GT(table.r, 0.6f);
+  EXPECT_LT(table.b, 0.4f);
+  const Color arm = pixelOf(world().find("Turntable/Arm")->position());
+  EXPECT_GT(arm.b, 0.6f);
+  EXPECT_LT(arm.r, 0.4f);
+}
+
 // The window runs on SDL's offscreen driver here (the test environment sets it), which
 // behaves as a window that nobody looks at.
 TEST_F(RenderPresentationTest, WindowedLoopPacesFramesAndQuitsWhenTheWindowCloses) {
@@ -81,7 +112,7 @@ TEST_F(RenderPresentationTest, WindowedLoopPacesFramesAndQuitsWhenTheWindowClose
   if (!installPresentation(engine(), o)) {
     GTEST_SKIP() << "no window possible here: " << log->dump();
   }
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   ASSERT_EQ(r->backend(), RenderBackendKind::Window);
   EXPECT_EQ(Screen::size(engine()), Vec2(320, 200));
   ASSERT_TRUE(loadSceneText(R"({"objects": [

@@ -144,12 +144,12 @@ TEST_F(RenderSceneTest, VisibilityOfDestroyedAndLateObjects) {
   // A destroyed renderer leaves the renderer's list and no step reaches a freed object.
   world().destroy(later);
   step(2);
-  for (Drawable* d : Renderer::of(engine())->drawables()) EXPECT_NE(&d->gameObject(), later);
-  EXPECT_EQ(Renderer::of(engine())->stats().visibleRenderers, 0);
+  for (Drawable* d : engine().system<Renderer>()->drawables()) EXPECT_NE(&d->gameObject(), later);
+  EXPECT_EQ(engine().system<Renderer>()->stats().visibleRenderers, 0);
 }
 
 TEST_F(RenderSceneTest, OverlaysRunEveryFrameWithoutGl) {
-  Renderer* r = Renderer::of(engine());
+  Renderer* r = engine().system<Renderer>();
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->hasGl());
   int calls = 0;

@@ -86,6 +86,30 @@ TEST_F(LocalGamesServiceTest, ADamagedFileIsMovedAside) {
   EXPECT_TRUE(log->hasWarning("games_service.json.corrupt"));
 }
 
+// Nesting far deeper than the service ever writes counts as damage: the file goes aside and
+// the player starts with fresh entries.
+TEST_F(LocalGamesServiceTest, ADeeplyNestedFileIsDamageToo) {
+  fs::create_directories(engine().dataDir());
+  const int depth = 100000;
+  std::ofstream(engine().dataDir() / "games_service.json")
+      << "{\"leaderboards\": {\"board\": 7}, \"achievements\": " << std::string(depth, '[') << std::string(depth, ']')
+      << "}";
+  LocalGamesService& s = installSocial(engine(), {0.0f});
+  EXPECT_TRUE(fs::exists(engine().dataDir() / "games_service.json.corrupt"));
+  EXPECT_TRUE(log->hasWarning("games_service.json\" is damaged (line 1, column ")) << log->dump();
+  EXPECT_TRUE(log->hasWarning("nested deeper than 128 levels); moved aside"));
+  EXPECT_EQ(s.bestScore("board"), -1);
+}
+
+TEST_F(LocalGamesServiceTest, TheLeftoverOfAnInterruptedWriteIsCleared) {
+  fs::create_directories(engine().dataDir());
+  ASSERT_TRUE(writeFileAtomic(engine().dataDir() / "games_service.json", "{\"leaderboards\": {\"board\": 7}}"));
+  std::ofstream(engine().dataDir() / "games_service.json.tmp99") << "{\"leader";
+  LocalGamesService& s = installSocial(engine(), {0.0f});
+  EXPECT_FALSE(fs::exists(engine().dataDir() / "games_service.json.tmp99"));
+  EXPECT_EQ(s.bestScore("board"), 7);
+}
+
 TEST_F(LocalGamesServiceTest, ScreensListTheLocalEntries) {
   LocalGamesService& s = installSocial(engine(), {0.0f});
   s.authenticate({});

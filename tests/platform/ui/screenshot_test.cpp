@@ -91,7 +91,7 @@ TEST_F(Screenshot, OffscreenRendererDrawsTheUiOverTheScene) {
   if (!installRender(engine(), o)) GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
   loadScreen();
   Picture p;
-  ASSERT_TRUE(Renderer::of(engine())->capture(engine(), p.px, p.w, p.h));
+  ASSERT_TRUE(engine().system<Renderer>()->capture(engine(), p.px, p.w, p.h));
   ASSERT_EQ(p.w, 960);
   ASSERT_NEAR(get<Canvas>("Canvas")->scaleFactor(), 0.75f, 1e-5f);
   checkPicture(p);
@@ -100,7 +100,7 @@ TEST_F(Screenshot, OffscreenRendererDrawsTheUiOverTheScene) {
   EXPECT_GT(sky.b, 0.7f);
   EXPECT_LT(sky.r, 0.6f);
   auto file = tmp / "ui_screen.png";
-  ASSERT_TRUE(Renderer::of(engine())->captureToPng(engine(), file.string()));
+  ASSERT_TRUE(engine().system<Renderer>()->captureToPng(engine(), file.string()));
   EXPECT_GT(std::filesystem::file_size(file), 1000u);
   keep(p, "ui_screen_gl.png");
 }

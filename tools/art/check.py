@@ -1,0 +1,384 @@
+"""Checks the exported models against the names and rules the game relies on.
+
+    python3 tools/art/check.py [FILE.glb ...]           # structure only, no Blender needed
+    blender -b -P tools/art/check.py [-- FILE.glb ...]  # also re-imports every file
+
+Lists every file's top-level nodes and animations, then fails (exit code 1) with one
+line per fault naming the file and the node, clip or field at fault: a missing or
+misplaced joint, a clip with the wrong name, length or interpolation, a loop whose
+ends differ, a transform clip that does not end where the next begins, a skin without
+inverse bind matrices or with more than 4 weights a vertex, a kit piece off its tile,
+with child nodes or with more than one primitive of a material.
+"""
+
+import json
+import math
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MODELS = os.path.normpath(os.path.join(HERE, "..", "..", "data", "resources", "models"))
+MAX_TOTAL_BYTES = 10 * 1024 * 1024
+
+ROBOT_JOINTS = {
+    "Hips": None, "Spine": "Hips", "Chest": "Spine", "Head": "Chest",
+    "UpperArm.L": "Chest", "ForeArm.L": "UpperArm.L", "Hand.L": "ForeArm.L",
+    "UpperArm.R": "Chest", "ForeArm.R": "UpperArm.R", "Hand.R": "ForeArm.R",
+    "Thigh.L": "Hips", "Shin.L": "Thigh.L", "Foot.L": "Shin.L",
+    "Thigh.R": "Hips", "Shin.R": "Thigh.R", "Foot.R": "Shin.R",
+    "Socket.Weapon": "Hand.R", "Socket.Back": "Chest",
+}
+CAR_PARTS = ["Body", "Cabin", "Wheel.FL", "Wheel.FR", "Wheel.RL", "Wheel.RR", "Light.L", "Light.R"]
+ROBOT_CLIPS = {"Idle": 1.0, "Walk": 1.0, "Run": 0.6, "TransformerToCar": 1.0, "CarToTransformer": 1.0}
+LOOPS = ("Idle", "Walk", "Run")
+CAT_JOINTS = ["Root", "Spine1", "Spine2", "Neck", "Head", "Tail1", "Tail2", "Tail3",
+              "FrontLeg.L", "FrontPaw.L", "FrontLeg.R", "FrontPaw.R",
+              "HindLeg.L", "HindPaw.L", "HindLeg.R", "HindPaw.R"]
+CAT_CLIPS = ("Idle", "Walk", "Run")
+KIT_REQUIRED = {
+    "city_roads": ["Kit.RoadStraight", "Kit.RoadCross", "Kit.RoadCorner", "Kit.Sidewalk"],
+    "city_props": ["Kit.StreetLight", "Kit.Bench", "Kit.Bin", "Kit.Crate", "Kit.Barrel", "Kit.Fence",
+                   "Kit.ParkedCar", "Kit.Tree", "Kit.Ramp"],
+    "city_buildings": [],
+}
+ROAD_TILES = ("Kit.Road", "Kit.Sidewalk", "Kit.Grass")
+COMPONENTS = {5126: ("f", 4), 5125: ("I", 4), 5123: ("H", 2), 5121: ("B", 1)}
+SIZES = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4, "MAT4": 16}
+
+
+class Glb:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        magic, version, _length = struct.unpack("<4sII", data[:12])
+        if magic != b"glTF" or version != 2:
+            raise ValueError("not a glTF 2.0 binary")
+        n, kind = struct.unpack("<I4s", data[12:20])
+        if kind != b"JSON":
+            raise ValueError("first chunk is not JSON")
+        self.doc = json.loads(data[20:20 + n])
+        rest = data[20 + n:]
+        self.bin = b""
+        if len(rest) >= 8:
+            m, kind = struct.unpack("<I4s", rest[:8])
+            if kind == b"BIN\x00":
+                self.bin = rest[8:8 + m]
+        self.nodes = self.doc.get("nodes", [])
+        self.parent = {}
+        for i, nd in enumerate(self.nodes):
+            for c in nd.get("children", []):
+                self.parent[c] = i
+        self.by_name = {}
+        for i, nd in enumerate(self.nodes):
+            self.by_name.setdefault(nd.get("name", ""), []).append(i)
+
+    def read(self, index):
+        """Accessor values as a list of tuples (floats or ints)."""
+        acc = self.doc["accessors"][index]
+        view = self.doc["bufferViews"][acc["bufferView"]]
+        fmt, size = COMPONENTS[acc["componentType"]]
+        comps = SIZES[acc["type"]]
+        stride = view.get("byteStride", size * comps)
+        base = view.get("byteOffset", 0) + acc.get("byteOffset", 0)
+        out = []
+        for k in range(acc["count"]):
+            off = base + k * stride
+            out.append(struct.unpack_from("<%d%s" % (comps, fmt), self.bin, off))
+        return out
+
+    def name(self, i):
+        return self.nodes[i].get("name", "")
+
+    def parent_name(self, i):
+        p = self.parent.get(i)
+        return None if p is None else self.name(p)
+
+    def top_level(self):
+        scene = self.doc["scenes"][self.doc.get("scene", 0)]
+        return [self.name(i) for i in scene.get("nodes", [])]
+
+    def rest(self, i, path):
+        nd = self.nodes[i]
+        default = {"translation": (0, 0, 0), "rotation": (0, 0, 0, 1), "scale": (1, 1, 1)}[path]
+        return tuple(nd.get(path, default))
+
+
+def close(a, b, eps=1e-3, rotation=False):
+    d = max(abs(x - y) for x, y in zip(a, b))
+    if rotation:  # q and -q are the same turn
+        d = min(d, max(abs(x + y) for x, y in zip(a, b)))
+    return d <= eps
+
+
+class Checker:
+    def __init__(self):
+        self.faults = []
+
+    def fault(self, file, text):
+        self.faults.append("%s: %s" % (file, text))
+
+    def unique(self, g, file, name):
+        ids = g.by_name.get(name, [])
+        if not ids:
+            self.fault(file, "node '%s' is missing" % name)
+            return None
+        if len(ids) > 1:
+            self.fault(file, "node name '%s' is used %d times" % (name, len(ids)))
+        return ids[0]
+
+    def common(self, g, file):
+        for m in g.doc.get("materials", []):
+            mode = m.get("alphaMode", "OPAQUE")
+            if mode not in ("OPAQUE", "BLEND"):
+                self.fault(file, "material '%s' alphaMode %s (OPAQUE or BLEND only)" % (m.get("name"), mode))
+        for a in g.doc.get("animations", []):
+            for s in a["samplers"]:
+                interp = s.get("interpolation", "LINEAR")
+                if interp not in ("LINEAR", "STEP"):
+                    self.fault(file, "animation '%s' uses %s interpolation" % (a.get("name"), interp))
+            for c in a["channels"]:
+                if c["target"]["path"] not in ("translation", "rotation", "scale"):
+                    self.fault(file, "animation '%s' animates '%s'" % (a.get("name"), c["target"]["path"]))
+        for m in g.doc.get("meshes", []):
+            for p in m["primitives"]:
+                if "NORMAL" not in p["attributes"]:
+                    self.fault(file, "mesh '%s' has no normals" % m.get("name"))
+
+    def clips(self, g, file, lengths, loops):
+        anims = {a.get("name"): a for a in g.doc.get("animations", [])}
+        for name in anims:
+            if name not in lengths:
+                self.fault(file, "unexpected animation '%s'" % name)
+        samples = {}
+        for name, length in lengths.items():
+            a = anims.get(name)
+            if a is None:
+                self.fault(file, "animation '%s' is missing" % name)
+                continue
+            ends = {}
+            for c in a["channels"]:
+                s = a["samplers"][c["sampler"]]
+                times = [t[0] for t in g.read(s["input"])]
+                values = g.read(s["output"])
+                if abs(times[0]) > 1e-4 or abs(times[-1] - length) > 2e-3:
+                    self.fault(file, "animation '%s' runs %.3f..%.3f s, wants 0..%.3f" % (name, times[0], times[-1], length))
+                    break
+                node = c["target"].get("node")
+                key = (node, c["target"]["path"])
+                ends[key] = (values[0], values[-1])
+            samples[name] = ends
+            if name in loops:
+                for (node, path), (first, last) in ends.items():
+                    if not close(first, last, rotation=path == "rotation"):
+                        self.fault(file, "looping animation '%s' starts and ends apart on '%s' %s"
+                                   % (name, g.name(node), path))
+        return samples
+
+    def robot(self, g, file):
+        for name, parent in ROBOT_JOINTS.items():
+            i = self.unique(g, file, name)
+            if i is None:
+                continue
+            got = g.parent_name(i)
+            if parent is None:
+                if got is None or g.parent_name(g.parent[i]) is not None:
+                    self.fault(file, "'Hips' must be a child of the model root, is under %s" % got)
+            elif got != parent:
+                self.fault(file, "'%s' is under '%s', wants '%s'" % (name, got, parent))
+        for name in CAR_PARTS:
+            self.unique(g, file, name)
+        if g.doc.get("skins"):
+            self.fault(file, "the robot rig has a skin (rigid parts only)")
+        s = self.clips(g, file, ROBOT_CLIPS, LOOPS)
+        to_car, to_robot = s.get("TransformerToCar"), s.get("CarToTransformer")
+        if to_car and to_robot:
+            for key, (_first, last) in to_car.items():
+                if key in to_robot and not close(last, to_robot[key][0], rotation=key[1] == "rotation"):
+                    self.fault(file, "'TransformerToCar' ends apart from where 'CarToTransformer' starts on '%s' %s"
+                               % (g.name(key[0]), key[1]))
+            for (node, path), (_first, last) in to_robot.items():
+                if not close(last, g.rest(node, path), rotation=path == "rotation"):
+                    self.fault(file, "'CarToTransformer' does not end in the rest pose on '%s' %s" % (g.name(node), path))
+            moved = [g.name(n) for (n, p), (a, b) in to_car.items() if not close(a, b, 0.05, p == "rotation")]
+            for name in ("Hips", "Chest", "UpperArm.L", "Thigh.L", "Body", "Cabin"):
+                if name not in moved:
+                    self.fault(file, "'%s' does not move in 'TransformerToCar'" % name)
+
+    def cat(self, g, file):
+        i = self.unique(g, file, "CatMesh")
+        for name in CAT_JOINTS:
+            self.unique(g, file, name)
+        if i is None:
+            return
+        nd = g.nodes[i]
+        if "skin" not in nd:
+            self.fault(file, "'CatMesh' has no skin")
+            return
+        skin = g.doc["skins"][nd["skin"]]
+        names = [g.name(j) for j in skin["joints"]]
+        if sorted(names) != sorted(CAT_JOINTS):
+            self.fault(file, "skin joints %s, want %s" % (sorted(names), sorted(CAT_JOINTS)))
+        if "inverseBindMatrices" not in skin:
+            self.fault(file, "skin has no inverse bind matrices")
+        elif g.doc["accessors"][skin["inverseBindMatrices"]]["count"] != len(skin["joints"]):
+            self.fault(file, "inverse bind matrices do not match the joints")
+        for p in g.doc["meshes"][nd["mesh"]]["primitives"]:
+            at = p["attributes"]
+            if "JOINTS_0" not in at or "WEIGHTS_0" not in at:
+                self.fault(file, "'CatMesh' has a primitive without JOINTS_0/WEIGHTS_0")
+                continue
+            if "JOINTS_1" in at or "WEIGHTS_1" in at:
+                self.fault(file, "'CatMesh' has more than 4 weights a vertex")
+            for w in g.read(at["WEIGHTS_0"]):
+                if abs(sum(w) - 1.0) > 0.02:
+                    self.fault(file, "'CatMesh' has a vertex whose weights sum to %.3f" % sum(w))
+                    break
+        self.clips(g, file, self.cat_lengths(g), CAT_CLIPS)
+
+    def cat_lengths(self, g):
+        """The cat's clips are as long as their first channel; every channel must agree."""
+        out = {}
+        for a in g.doc.get("animations", []):
+            if a.get("name") in CAT_CLIPS:
+                s = a["samplers"][0]
+                out[a["name"]] = g.doc["accessors"][s["input"]]["max"][0]
+        for c in CAT_CLIPS:
+            out.setdefault(c, 1.0)
+        return out
+
+    def kit(self, g, file, family):
+        tops = g.top_level()
+        for name in tops:
+            if not name.startswith("Kit."):
+                self.fault(file, "top-level node '%s' is not a Kit.<Piece>" % name)
+        for name in KIT_REQUIRED.get(family, []):
+            if name not in tops:
+                self.fault(file, "kit piece '%s' is missing" % name)
+        if family == "city_buildings":
+            styles = {}
+            for name in tops:
+                if name.startswith("Kit.Building") and "_" in name:
+                    style, storeys = name[len("Kit.Building"):].split("_", 1)
+                    styles.setdefault(style, set()).add(storeys)
+            if len([s for s in styles.values() if len(s) >= 2]) < 3:
+                self.fault(file, "fewer than three building styles in two heights or more: %s" % styles)
+        if g.doc.get("animations"):
+            self.fault(file, "kit pieces carry animations")
+        for i in g.doc["scenes"][0]["nodes"]:
+            nd = g.nodes[i]
+            name = nd.get("name", "")
+            for path, identity in (("translation", (0, 0, 0)), ("rotation", (0, 0, 0, 1)), ("scale", (1, 1, 1))):
+                if path in nd and not close(nd[path], identity):
+                    self.fault(file, "kit piece '%s' is not at the origin (%s)" % (name, path))
+            # One node, one mesh, one primitive per material: copies of a piece then share
+            # every (mesh, material) pair and the renderer draws each pair once, instanced.
+            if nd.get("children"):
+                self.fault(file, "kit piece '%s' has child nodes (%s); join its parts into one mesh"
+                           % (name, ", ".join(g.name(c) for c in nd["children"])))
+            if "mesh" not in nd:
+                self.fault(file, "kit piece '%s' has no mesh" % name)
+                continue
+            mats = [p.get("material") for p in g.doc["meshes"][nd["mesh"]]["primitives"]]
+            if len(mats) != len(set(mats)):
+                self.fault(file, "kit piece '%s' has %d primitives for %d materials (one per material)"
+                           % (name, len(mats), len(set(mats))))
+            if name.startswith(ROAD_TILES) and "mesh" in nd:
+                lo = [1e9] * 3
+                hi = [-1e9] * 3
+                for p in g.doc["meshes"][nd["mesh"]]["primitives"]:
+                    acc = g.doc["accessors"][p["attributes"]["POSITION"]]
+                    lo = [min(a, b) for a, b in zip(lo, acc["min"])]
+                    hi = [max(a, b) for a, b in zip(hi, acc["max"])]
+                if (abs(lo[0] + 5) > 0.02 or abs(hi[0] - 5) > 0.02 or abs(lo[2] + 5) > 0.02
+                        or abs(hi[2] - 5) > 0.02):
+                    self.fault(file, "road tile '%s' spans x %.2f..%.2f, z %.2f..%.2f, wants -5..5"
+                               % (name, lo[0], hi[0], lo[2], hi[2]))
+                if abs(hi[1] - (0.01 if name.startswith("Kit.Road") else 0.21)) > 0.2:
+                    self.fault(file, "road tile '%s' top is at y = %.2f" % (name, hi[1]))
+
+    def file(self, path):
+        root = os.path.normpath(os.path.join(MODELS, "..", "..", ".."))
+        file = os.path.relpath(path, root) if path.startswith(root + os.sep) else path
+        try:
+            g = Glb(path)
+        except (OSError, ValueError, KeyError, struct.error) as e:
+            self.fault(file, "unreadable: %s" % e)
+            return
+        family = os.path.splitext(os.path.basename(path))[0]
+        print("%s (%d bytes)" % (file, os.path.getsize(path)))
+        print("  top-level nodes: %s" % ", ".join(g.top_level()))
+        mesh_nodes = [nd for nd in g.nodes if "mesh" in nd]
+        print("  mesh nodes: %d, primitives: %d, materials: %d" % (
+            len(mesh_nodes), sum(len(g.doc["meshes"][nd["mesh"]]["primitives"]) for nd in mesh_nodes),
+            len(g.doc.get("materials", []))))
+        anims = g.doc.get("animations", [])
+        if anims:
+            print("  animations: %s" % ", ".join(
+                "%s %.2fs" % (a["name"], g.doc["accessors"][a["samplers"][0]["input"]]["max"][0]) for a in anims))
+        self.common(g, file)
+        if family.startswith("hero_"):
+            self.robot(g, file)
+        elif family == "cat":
+            self.cat(g, file)
+        elif family.startswith("city_"):
+            self.kit(g, file, family)
+        return g
+
+    def reimport(self, path, g):
+        """Import into an empty Blender scene; every node must come back by its name."""
+        import bpy
+        import numpy as np
+        if "bool" not in vars(np):
+            np.bool = bool  # Blender 3.4's importer still uses the alias numpy 1.24 dropped
+        file = os.path.basename(path)
+        bpy.ops.wm.read_factory_settings(use_empty=True)
+        try:
+            result = bpy.ops.import_scene.gltf(filepath=path)
+        except RuntimeError as e:
+            self.fault(file, "Blender cannot import it: %s" % str(e).splitlines()[0])
+            return
+        if "FINISHED" not in result:
+            self.fault(file, "Blender's import did not finish")
+            return
+        names = {o.name for o in bpy.data.objects}
+        for o in bpy.data.objects:
+            if o.type == "ARMATURE":
+                names.update(b.name for b in o.data.bones)
+        for nd in g.nodes:
+            if nd.get("name") not in names:
+                self.fault(file, "node '%s' is lost on re-import" % nd.get("name"))
+        tracks = {t.name for o in bpy.data.objects if o.animation_data for t in o.animation_data.nla_tracks}
+        for a in g.doc.get("animations", []):
+            if a["name"] not in tracks:
+                self.fault(file, "animation '%s' is lost on re-import" % a["name"])
+        print("  re-imported in Blender: %d objects, %d clips" % (len(bpy.data.objects), len(tracks)))
+
+
+def main():
+    argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else (
+        [] if "bpy" in sys.modules else sys.argv[1:])
+    files = argv or sorted(os.path.join(MODELS, f) for f in os.listdir(MODELS) if f.endswith(".glb"))
+    in_blender = "bpy" in sys.modules
+    c = Checker()
+    for name in ("hero_ranger", "cat", "city_roads", "city_buildings", "city_props"):
+        if not argv and not os.path.exists(os.path.join(MODELS, name + ".glb")):
+            c.fault("data/resources/models/%s.glb" % name, "missing")
+    total = 0
+    for path in files:
+        g = c.file(os.path.abspath(path))
+        total += os.path.getsize(path) if os.path.exists(path) else 0
+        if g is not None and in_blender:
+            c.reimport(os.path.abspath(path), g)
+    if not argv and total > MAX_TOTAL_BYTES:
+        c.fault("data/resources/models", "%d bytes in all, over %d" % (total, MAX_TOTAL_BYTES))
+    print("models: %d files, %d bytes" % (len(files), total))
+    for f in c.faults:
+        print("FAULT " + f)
+    if c.faults:
+        print("check: %d faults" % len(c.faults))
+        sys.exit(1)
+    print("check: all models match the conventions")
+
+
+main()
