@@ -665,25 +665,51 @@ struct GlDevice::Impl {
       glEnable(GL_CULL_FACE);
     }
     for (const SkinnedDrawItem& it : f.skinned) {
-      if (!isPass(it)) continue;
+      if (!isPass(it) || !it.inView) continue;
       const Material& mat = *it.material;
-      upload(*it.mesh);
       bindTexture(mat.mainTexture.get(), true);
       glUniform2f(tilingLoc, mat.tiling.x, mat.tiling.y);
       glUniform1i(unlitLoc, mat.unlit ? 1 : 0);
-      glBindBuffer(GL_UNIFORM_BUFFER, jointUbo);
-      glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(it.jointCount * sizeof(Mat4)),
-                      &f.joints[static_cast<size_t>(it.firstJoint)]);
-      // The joints already carry the vertices to world space.
-      const Instance one{Mat4(1.0f), mat.color};
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
-      glBindVertexArray(it.mesh->glVao_);
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->data().indices.size()), GL_UNSIGNED_INT,
-                              nullptr, 1);
+      drawBent(f, it, mat.color);
       ++stats.drawCalls;
       ++stats.skinnedDrawCalls;
       stats.triangles += it.mesh->triangleCount();
+    }
+    glBindVertexArray(0);
+  }
+
+  // One bent mesh, its joints in the uniform block, by the bound program.
+  void drawBent(const SceneFrame& f, const SkinnedDrawItem& it, Color color) {
+    upload(*it.mesh);
+    glBindBuffer(GL_UNIFORM_BUFFER, jointUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(it.jointCount * sizeof(Mat4)),
+                    &f.joints[static_cast<size_t>(it.firstJoint)]);
+    // The joints already carry the vertices to world space.
+    const Instance one{Mat4(1.0f), color};
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
+    glBindVertexArray(it.mesh->glVao_);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->data().indices.size()), GL_UNSIGNED_INT,
+                            nullptr, 1);
+  }
+
+  // The bent casters' depth into the shadow map (its pass is on): the skinned vertex shader
+  // with the depth-only fragment shader, the light's view for uViewProj.
+  void castBentShadows(const SceneFrame& f, RenderStats& stats) {
+    const GLuint prog = shadowProgram(kSkinnedVs);
+    if (!prog) return;
+    glUseProgram(prog);
+    glUniformBlockBinding(prog, glGetUniformBlockIndex(prog, "Joints"), kJointBlockBinding);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
+    glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
+    glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
+    for (const SkinnedDrawItem& it : f.skinned) {
+      if (!it.castShadows) continue;
+      // Flat meshes (a ribbon, a leaf) block the light from both faces.
+      const Vec3 extent = it.mesh->bounds().size();
+      shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
+      drawBent(f, it, Color{});
+      ++stats.shadowDrawCalls;
     }
     glBindVertexArray(0);
   }
@@ -879,7 +905,9 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   }
 
   // The shadow pass: every caster's depth seen from the light, one instanced draw per mesh.
-  if (!casters.empty()) {
+  const bool bentCasters = f.shadow.enabled && std::any_of(f.skinned.begin(), f.skinned.end(),
+                                                          [](const SkinnedDrawItem& it) { return it.castShadows; });
+  if (!casters.empty() || bentCasters) {
     const GLuint prog = m.shadowProgram(kSceneVs);
     m.shadowMap.beginPass();
     glUseProgram(prog);
@@ -891,6 +919,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
       m.drawInstanced(*mesh, inst);
       ++stats.shadowDrawCalls;
     }
+    if (bentCasters) m.castBentShadows(f, stats);
     m.shadowMap.endPass();
   }
 

@@ -37,6 +37,8 @@ struct SkinnedDrawItem {
   const Material* material = nullptr;
   int firstJoint = 0;
   int jointCount = 0;
+  bool inView = true;        // drawn by the camera (else only a shadow caster)
+  bool castShadows = false;  // drawn into the shadow map
 };
 
 struct DrawItem {
@@ -93,8 +95,10 @@ struct SceneFrame {
 };
 
 // Adds a renderer's bent mesh to the frame; false when it does not bend (it then draws
-// rigidly). Drawn with the renderer's first material, else `fallback`.
-bool addSkinnedItem(const MeshRendererBase& renderer, const Mesh& mesh, const Material& fallback, SceneFrame& frame);
+// rigidly). Drawn with the renderer's first material, else `fallback`; by the camera when
+// `inView`, into the shadow map when `caster` (and opaque).
+bool addSkinnedItem(const MeshRendererBase& renderer, const Mesh& mesh, const Material& fallback, bool inView,
+                    bool caster, SceneFrame& frame);
 
 class GlDevice {
  public:

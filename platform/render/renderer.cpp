@@ -271,7 +271,7 @@ bool Renderer::drawNow(Engine& engine) {
       if (mr) {
         auto mesh = mr->drawnMesh();
         if (!mesh || mesh->data().indices.empty()) continue;
-        if (render_detail::addSkinnedItem(*mr, *mesh, defaultMaterial(), f)) {
+        if (render_detail::addSkinnedItem(*mr, *mesh, defaultMaterial(), inView, caster, f)) {
           keep.push_back(std::move(mesh));
           continue;
         }

@@ -67,7 +67,7 @@ Bounds SkinnedMeshRenderer::worldBounds() const {
 }
 
 bool render_detail::addSkinnedItem(const MeshRendererBase& renderer, const Mesh& mesh, const Material& fallback,
-                                   SceneFrame& frame) {
+                                   bool inView, bool caster, SceneFrame& frame) {
   const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(&renderer);
   if (!skinned || !mesh.skinned()) return false;
   std::vector<Mat4> joints = skinned->jointMatrices();
@@ -78,6 +78,8 @@ bool render_detail::addSkinnedItem(const MeshRendererBase& renderer, const Mesh&
   item.material = !mats.empty() && mats[0] ? mats[0].get() : &fallback;
   item.firstJoint = static_cast<int>(frame.joints.size());
   item.jointCount = static_cast<int>(joints.size());
+  item.inView = inView;
+  item.castShadows = caster && !item.material->transparent();
   frame.joints.insert(frame.joints.end(), joints.begin(), joints.end());
   frame.skinned.push_back(item);
   return true;

@@ -69,6 +69,26 @@ TEST_F(ModelGlTest, SkinnedStripBendsOnTheGpuWhereItsBonesAre) {
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 
+// The strip bent over: its top half lies level a metre up. A sun low behind the camera
+// throws that half's shadow on the ground behind it.
+TEST_F(ModelGlTest, BentMeshesCastShadows) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "position": [0, 8, 0], "rotation": [90, 0, 0],
+     "components": [{"type": "Camera", "fields": {"clearColor": [0.1, 0.1, 0.3]}}]},
+    {"name": "Sun", "rotation": [45, 180, 0], "components": [{"type": "Light"}]},
+    {"name": "Ground", "components": [{"type": "MeshFilter", "fields": {"primitive": "Plane"}},
+                                      {"type": "MeshRenderer", "fields": {"materials": [{"color": [0.7, 0.7, 0.7]}]}}]},
+    {"name": "Strip", "model": "models/strip"}]})"));
+  find("Strip/Bone1/Bone2")->setLocalRotation(degreesAbout(kForward, 90));
+  step();
+  capture();
+  auto brightness = [](Color c) { return c.r + c.g + c.b; };
+  const float shadowed = brightness(at({-0.6f, 0, -1.0f}));
+  const float lit = brightness(at({-0.6f, 0, 1.0f}));
+  EXPECT_LT(shadowed, lit - 0.3f) << "the level half's shadow falls behind it";
+  EXPECT_GT(engine().system<Renderer>()->stats().shadowDrawCalls, 0);
+}
+
 TEST_F(ModelGlTest, RepeatedKitPiecesAreOneInstancedDraw) {
   ASSERT_TRUE(loadSceneText(R"({"objects": [)" + stage() + R"(,
     {"name": "A", "model": "models/parts#Kit.Crate", "position": [-1.5, 0, 0]},
