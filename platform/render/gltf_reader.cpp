@@ -386,8 +386,8 @@ class Reader {
       int texture = baseTexture;
       const bool emits = std::max({info.emissive.r, info.emissive.g, info.emissive.b}) > 0.001f;
       if (emits) {
-        m->color = Color{std::min(info.emissive.r, 1.0f), std::min(info.emissive.g, 1.0f),
-                         std::min(info.emissive.b, 1.0f), info.baseColor.a};
+        // Emitted light is linear too; an unlit surface shows its (sRGB) colour as it is.
+        m->color = Color{encode(info.emissive.r), encode(info.emissive.g), encode(info.emissive.b), info.baseColor.a};
         m->unlit = true;
         texture = emissiveTexture;
       }

@@ -62,8 +62,8 @@ struct Skin {
 // What a file's material says, as read (the Material draws from it; see docs/RENDER.md).
 struct ModelMaterialInfo {
   std::string name;
-  Color baseColor;
-  Color emissive{0.0f, 0.0f, 0.0f, 1.0f};  // factor times strength
+  Color baseColor;                         // sRGB, as materials hold colours (the file's is linear)
+  Color emissive{0.0f, 0.0f, 0.0f, 1.0f};  // linear: the file's factor times its strength
   float metallic = 1.0f;
   float roughness = 1.0f;
   enum class Alpha { Opaque, Mask, Blend };

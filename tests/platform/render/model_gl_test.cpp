@@ -38,7 +38,7 @@ class ModelGlTest : public test::ModelTest {
     const uint8_t* q = &px[(static_cast<size_t>(y) * w + x) * 4];
     return Color{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, 1};
   }
-  static bool isStrip(Color c) { return c.r > 0.8f && c.g < 0.3f && c.b < 0.3f; }
+  static bool isStrip(Color c) { return c.r > 0.8f && c.g < 0.45f && c.b < 0.45f; }
   static bool isBackground(Color c) {
     return std::abs(c.r - kBackground.r) < 0.03f && std::abs(c.g - kBackground.g) < 0.03f &&
            std::abs(c.b - kBackground.b) < 0.03f;

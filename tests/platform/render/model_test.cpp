@@ -230,6 +230,13 @@ TEST_F(ModelSceneTest, SkinnedStripBendsWithItsBones) {
   EXPECT_EQ(r->bones[0].get(), find("Strip/Bone1"));
   EXPECT_EQ(r->bones[1].get(), find("Strip/Bone1/Bone2"));
   EXPECT_FALSE(r->gameObject().getComponent<MeshFilter>()) << "skinned meshes are no physics geometry";
+  // The file's emissive factor (1, 0.1, 0.1) is linear light; the unlit colour it draws in
+  // is held in sRGB, as every material colour is.
+  const Material* glow = materialOf(&r->gameObject());
+  ASSERT_TRUE(glow && glow->unlit);
+  EXPECT_NEAR(glow->color.r, 1.0f, 1e-4f);
+  EXPECT_NEAR(glow->color.g, 0.349f, 0.002f);
+  EXPECT_NEAR(glow->color.b, 0.349f, 0.002f);
 
   auto expectAt = [&](const std::function<Vec3(Vec3)>& expected, const char* what) {
     SCOPED_TRACE(what);
