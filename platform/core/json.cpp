@@ -20,9 +20,9 @@ std::string placeOf(std::string_view text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-// Finds the first place where arrays and objects nest deeper than the limit, skipping
-// strings. Returns the byte offset, or npos when the text stays within it.
-size_t tooDeepAt(std::string_view text) {
+}  // namespace
+
+size_t jsonTooDeepAt(std::string_view text) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -43,10 +43,9 @@ size_t tooDeepAt(std::string_view text) {
   return std::string_view::npos;
 }
 
-}  // namespace
 
 std::optional<Json> parseJson(std::string_view text, std::string* error) {
-  if (size_t at = tooDeepAt(text); at != std::string_view::npos) {
+  if (size_t at = jsonTooDeepAt(text); at != std::string_view::npos) {
     if (error) *error = placeOf(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return std::nullopt;
   }

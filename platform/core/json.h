@@ -19,4 +19,9 @@ inline constexpr int kMaxJsonDepth = 128;
 // "line L, column C: what went wrong"; it never throws. The caller names the file.
 std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
 
+// The byte offset where arrays and objects first nest deeper than kMaxJsonDepth (strings
+// skipped), or npos when the text stays within it. For readers that hand JSON to another
+// parser, such as the model loader's.
+size_t jsonTooDeepAt(std::string_view text);
+
 }  // namespace ts

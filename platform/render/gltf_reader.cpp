@@ -51,27 +51,6 @@ uint32_t word(const std::string& bytes, size_t at) {
   return v;
 }
 
-// Whether JSON text nests no deeper than the engine's JSON reader allows: the parser
-// below recurses through nested values, and a hostile file must not exhaust the stack.
-bool shallowJson(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 // The binary container, checked before the parser sees it so that a cut or foreign file
 // says so plainly: a 12-byte header ("glTF", version 2, length), a JSON chunk and at most
 // one binary chunk. `hasBinary` tells whether the binary chunk is there.
@@ -107,7 +86,7 @@ bool checkContainer(const std::string& bytes, std::string& error, bool& hasBinar
       error = "the file's first chunk is not its JSON document";
       return false;
     }
-    if (chunk == 0 && !shallowJson(std::string_view(bytes).substr(at + 8, length))) {
+    if (chunk == 0 && jsonTooDeepAt(std::string_view(bytes).substr(at + 8, length)) != std::string_view::npos) {
       error = "the file's JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
       return false;
     }
