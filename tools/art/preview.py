@@ -247,12 +247,12 @@ def preview_character(scene, prefix, only=None):
         sheet(shots, n, "%s_%s.png" % (prefix, clip))
 
 
-def preview_frames(scene, prefix, specs):
-    """Close looks: specs like "Walk:0,8,15" or "rest:0", three quarters from the front."""
+def preview_frames(scene, prefix, shots):
+    """Close looks: shots like "Walk:0,8,15" or "rest:0", three quarters from the front."""
     objs = [o for o in scene.objects if o.type == "MESH" and not o.name.startswith("Preview")]
     shots = []
-    for spec in specs:
-        clip, frames = spec.split(":")
+    for shot in shots:
+        clip, frames = shot.split(":")
         set_clip(None if clip == "rest" else clip)
         for f in frames.split(","):
             scene.frame_set(int(f))
