@@ -218,6 +218,10 @@ std::shared_ptr<AnimClip> makeModelClip(const ModelAnimation& animation, const s
   clip->file = file;
   clip->duration = animation.duration > 0.0f ? animation.duration : 1.0f / 60.0f;
   clip->loop = animation.loop.value_or(true);
+  if (animation.rootMotion) {
+    // An even, straight displacement over the clip's length; loops repeat it each cycle.
+    clip->rootPositions = Vec3Keys{{0.0f, clip->duration}, {Vec3(0.0f), *animation.rootMotion}, false};
+  }
   for (const ModelAnimationChannel& ch : animation.channels) {
     auto track = std::find_if(clip->tracks.begin(), clip->tracks.end(),
                               [&](const JointTrack& t) { return t.path == ch.path; });

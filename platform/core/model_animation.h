@@ -28,6 +28,9 @@ struct ModelAnimation {
   std::vector<ModelAnimationChannel> channels;
   float duration = 0.0f;      // seconds: the last key of any channel
   std::optional<bool> loop;   // the file's own say ("loop" in the animation's extras)
+  // Root motion of one cycle ("root_motion" in the extras): metres the body travels, evenly
+  // and straight, in the model's own axes at the cycle's start (+Z forward).
+  std::optional<Vec3> rootMotion;
 };
 
 struct ModelAnimations {

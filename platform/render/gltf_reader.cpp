@@ -601,6 +601,24 @@ class Reader {
     return true;
   }
 
+  // The "root_motion" extra of an animation: [x, y, z] metres a cycle, mirrored into the
+  // engine's axes like the keys. Anything else is a warning and no root motion.
+  std::optional<Vec3> rootMotion(const tinygltf::Value& v, const std::string& what) {
+    bool ok = v.IsArray() && v.ArrayLen() == 3;
+    Vec3 d(0.0f);
+    for (int i = 0; ok && i < 3; ++i) {
+      const tinygltf::Value& c = v.Get(i);
+      ok = c.IsNumber() && std::isfinite(c.GetNumberAsDouble());
+      if (ok) d[i] = static_cast<float>(c.GetNumberAsDouble());
+    }
+    if (!ok) {
+      Log::warn("model \"", out_.file, "\": ", what,
+                ": \"root_motion\" is not three numbers [x, y, z] (metres a cycle); the clip has no root motion");
+      return std::nullopt;
+    }
+    return mirror(d);
+  }
+
   bool animations() {
     auto anims = std::make_shared<ModelAnimations>();
     anims->file = out_.file;
@@ -614,6 +632,7 @@ class Reader {
         if (l.IsBool()) anim.loop = l.Get<bool>();
         else if (l.IsNumber()) anim.loop = l.GetNumberAsDouble() != 0.0;
       }
+      if (ga.extras.Has("root_motion")) anim.rootMotion = rootMotion(ga.extras.Get("root_motion"), what);
       bool cubic = false;
       for (size_t c = 0; c < ga.channels.size(); ++c) {
         const tinygltf::AnimationChannel& ch = ga.channels[c];

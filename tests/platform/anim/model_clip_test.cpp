@@ -1,6 +1,7 @@
 // Animation clips from model files ("models/NAME#Clip"): their keys at chosen times
 // (linear and step), clips played by a controller graph on a placed model, the skinned
-// strip bending under its clip, and the clips the engine refuses.
+// strip bending under its clip, root motion from the animations' extras, and the clips
+// the engine refuses.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ class ModelClipTest : public test::ModelTest {
       {"name": "Bob", "clip": "models/parts#Bob"}, {"name": "Blink", "clip": "models/parts#Blink"}]}]})";
     std::ofstream(root / "resources" / "anim" / "strip.json") << R"({"layers": [{"name": "Base", "states": [
       {"name": "Bend", "clip": "models/strip#Bend"}]}]})";
+    std::ofstream(root / "resources" / "anim" / "stride.json") << R"({"layers": [{"name": "Base", "states": [
+      {"name": "Stride", "clip": "models/strip#Stride"}]}]})";
   }
   std::shared_ptr<AnimClip> clip(const std::string& path) { return engine().resources().load<AnimClip>(path); }
   const JointTrack* track(const AnimClip& c, const std::string& path) {
@@ -135,6 +138,52 @@ TEST_F(ModelClipTest, TheStripBendsUnderItsClip) {
   EXPECT_NEAR(glm::distance(tip, Vec3(std::sin(angle), 1 + std::cos(angle), 0)), 0.0f, 1e-4f);
   const Vec3 foot = 0.5f * (p[0] + p[1]);
   EXPECT_NEAR(glm::distance(foot, Vec3(0)), 0.0f, 1e-5f);
+}
+
+// "Stride" says "root_motion": [0.5, 0, 2] in its extras: 2 m forward and 0.5 m to the
+// model's left (the file's +X, the engine's -X) over each 1 s cycle, at an even rate.
+TEST_F(ModelClipTest, RootMotionFromTheExtrasIsAnEvenStraightStridePerCycle) {
+  auto stride = clip("models/strip#Stride");
+  ASSERT_TRUE(stride) << log->dump();
+  ASSERT_TRUE(stride->hasRootMotion());
+  EXPECT_TRUE(stride->loop);
+  struct Case {
+    float from, to;
+    Vec3 expected;
+  } cases[] = {
+      {0.0f, 0.25f, {-0.125f, 0, 0.5f}},
+      {0.25f, 1.0f, {-0.375f, 0, 1.5f}},
+      {0.5f, 2.5f, {-1.0f, 0, 4.0f}},  // across two cycle ends
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    Vec3 dp;
+    Quat dq;
+    stride->rootDelta(c.from, c.to, dp, dq);
+    EXPECT_NEAR(glm::distance(dp, c.expected), 0.0f, 1e-5f);
+    EXPECT_TRUE(sameRotation(dq, identityQuat()));
+  }
+  // Played with root motion on, the placed model walks by it; it stays where it is
+  // without it.
+  ASSERT_TRUE(loadSceneText(R"({"objects": [
+    {"name": "Walker", "model": "models/strip", "rotation": [0, 90, 0],
+     "components": [{"type": "Animator", "fields": {"controller": "anim/stride", "applyRootMotion": true}}]},
+    {"name": "Still", "model": "models/strip", "position": [5, 0, 0],
+     "components": [{"type": "Animator", "fields": {"controller": "anim/stride"}}]}]})"));
+  step(90);  // 1.5 s
+  // Turned to face +X, its forward is the world's +X and its left the world's +Z.
+  EXPECT_NEAR(glm::distance(find("Walker")->position(), Vec3(3.0f, 0, 0.75f)), 0.0f, 1e-3f);
+  EXPECT_EQ(find("Still")->position(), Vec3(5, 0, 0));
+
+  // "Shuffle"'s root_motion is not three numbers: a warning naming file and animation,
+  // and a clip that plays without root motion.
+  auto shuffle = clip("models/strip#Shuffle");
+  ASSERT_TRUE(shuffle);
+  EXPECT_FALSE(shuffle->hasRootMotion());
+  EXPECT_EQ(log->count(LogLevel::Warning, "animation \"Shuffle\": \"root_motion\" is not three numbers"), 1)
+      << log->dump();
+  EXPECT_TRUE(log->hasWarning("strip.glb")) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning, "\"Stride\""), 0) << log->dump();
 }
 
 TEST_F(ModelClipTest, RefusedAndUnknownClipsSayWhy) {
