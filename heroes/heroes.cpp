@@ -24,6 +24,8 @@ void registerHeroesComponents() {
   registerComponent<CameraControl>("CameraControl");
   registerComponent<CursorLockHide>("CursorLockHide");
   registerComponent<MouseMove>("MouseMove");
+  registerComponent<ThirdPersonUserControl>("ThirdPersonUserControl");
+  registerComponent<ThirdPersonCharacter>("ThirdPersonCharacter");
   OrbitCamera::holdTarget = heroCameraHoldsTarget;
 }
 

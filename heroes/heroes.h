@@ -1,6 +1,6 @@
 #pragma once
-// heroes: the hero cameras and look controls, and the small scene components for
-// physics and object lifetime. docs/HEROES.md lists what each does.
+// heroes: the hero cameras and look controls, the small scene components for physics
+// and object lifetime, and the robot body's locomotion. docs/HEROES.md lists what each does.
 
 #include "heroes/ball_controller.h"
 #include "heroes/circular_gravity.h"
@@ -9,6 +9,7 @@
 #include "heroes/lifetime.h"
 #include "heroes/physics_links.h"
 #include "heroes/smooth_mouse_look.h"
+#include "heroes/third_person.h"
 #include "heroes/trigger_volumes.h"
 
 namespace ts {
