@@ -227,6 +227,8 @@ void ThirdPersonCharacter::UpdateAnimator(Vec3 move) {
   anim->setFloat("Forward", m_ForwardAmount, kParamDamping, dt);
   anim->setFloat("Turn", m_TurnAmount, kParamDamping, dt);
   anim->setBool("OnGround", m_IsGrounded);
+  // A graph that has a crouch pose follows the capsule; one without never hears of it.
+  if (anim->hasParameter("Crouch")) anim->setBool("Crouch", m_Crouching);
   anim->setFloat("Jump", m_IsGrounded ? 0.0f : m_Rigidbody->velocity().y);
   // Which leg leads the run cycle, so a jump from a run lifts off from the right foot.
   const float phase = anim->currentState(0).normalizedTime + m_RunCycleLegOffset;

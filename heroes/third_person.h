@@ -7,8 +7,8 @@
 //
 // The game's own rules on top of a plain third-person walker: the ground test is a sphere
 // sweep on the `Mask` layers; holding Jump pushes the body forward; objects can be hidden
-// while airborne; gravity is boosted in the air; the capsule halves while crouching (the
-// animator has no crouch parameter); and in the gun's aim mode (takeHorizontalInput off)
+// while airborne; gravity is boosted in the air; the capsule halves while crouching (a
+// graph with a bool "Crouch" hears of it, others need none); and in the gun's aim mode (takeHorizontalInput off)
 // the hero moves only along the camera's forward line, walking backwards by playing its
 // walk forwards and reversing the root motion.
 
