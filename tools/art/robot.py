@@ -216,9 +216,9 @@ def leg_lengths(world_rest, side):
 
 def solve_leg(l1, l2, dy, dz):
     """Thigh and shin X rotations (radians, + swings backward) that put the ankle at
-    (dy, dz) from the hip, knee forward; the reach is clamped just short of straight."""
+    (dy, dz) from the hip, knee forward; out of reach the leg points straight at it."""
     d = math.hypot(dy, dz)
-    d = max(0.2 * (l1 + l2), min(d, 0.999 * (l1 + l2)))
+    d = max(0.2 * (l1 + l2), min(d, l1 + l2))
     phi = math.atan2(dy, -dz)
     a = math.acos(max(-1.0, min(1.0, (l1 * l1 + d * d - l2 * l2) / (2 * l1 * d))))
     b = math.acos(max(-1.0, min(1.0, (l2 * l2 + d * d - l1 * l1) / (2 * l2 * d))))
