@@ -44,13 +44,13 @@ def mesh_hips(b, s):
     b.box((0.5, 0.3, 0.22), (0, 0, -0.04), BLACK, bevel=0.04)
     b.box((0.2, 0.04, 0.12), (0, -0.16, -0.03), VIOLET, bevel=0.012)
     # The tail: three tapering plates sweeping back and up from the hips.
-    pts = [(0.12, -0.08), (0.4, -0.02), (0.64, 0.14), (0.8, 0.38), (0.86, 0.6)]
+    pts = [(0.12, -0.1), (0.42, -0.06), (0.7, 0.1), (0.9, 0.36), (0.98, 0.64)]
     for i, ((y0, z0), (y1, z1)) in enumerate(zip(pts, pts[1:])):
         ln = math.hypot(y1 - y0, z1 - z0) + 0.06
         r = math.degrees(math.atan2(y1 - y0, z1 - z0))
-        w = 0.13 - 0.02 * i
+        w = 0.17 - 0.025 * i
         b.box((w, w, ln), (0, (y0 + y1) / 2, (z0 + z1) / 2), BLACK if i % 2 else VIOLET, rot=(-r, 0, 0), bevel=0.02)
-    b.box((0.05, 0.05, 0.14), (0, 0.87, 0.66), GLOW, rot=(-10, 0, 0), bevel=0.01)
+    b.box((0.07, 0.07, 0.16), (0, 0.99, 0.72), GLOW, rot=(-10, 0, 0), bevel=0.01)
 
 
 def mesh_spine(b, s):
