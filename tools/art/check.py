@@ -129,6 +129,19 @@ class Glb:
         return tuple(nd.get(path, default))
 
 
+def qmul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def qrot(q, v):
+    """Vector v turned by the unit quaternion q (x, y, z, w)."""
+    x, y, z, _w = qmul(qmul(q, (v[0], v[1], v[2], 0.0)), (-q[0], -q[1], -q[2], q[3]))
+    return (x, y, z)
+
+
 def close(a, b, eps=1e-3, rotation=False):
     d = max(abs(x - y) for x, y in zip(a, b))
     if rotation:  # q and -q are the same turn
@@ -222,6 +235,58 @@ class Checker:
             elif abs(rm[0]) > 1e-6 or abs(rm[1]) > 1e-6 or not lo * size <= rm[2] <= hi * size:
                 self.fault(file, "animation '%s' root_motion %s, wants [0, 0, %.1f..%.1f]" % (name, rm, lo * size, hi * size))
 
+    def foot_slide(self, g, file, size):
+        """A planted foot must stay put on the ground while the body travels by the clip's
+        root motion: the worst drift of a foot over the frames it stands lowest."""
+        for a in g.doc.get("animations", []):
+            name = a.get("name")
+            rm = (a.get("extras") or {}).get("root_motion")
+            if name not in ROOT_MOTION or not isinstance(rm, list) or len(rm) != 3:
+                continue
+            keys = {}
+            times = None
+            for c in a["channels"]:
+                smp = a["samplers"][c["sampler"]]
+                times = [t[0] for t in g.read(smp["input"])]
+                keys[(c["target"].get("node"), c["target"]["path"])] = g.read(smp["output"])
+            length = times[-1]
+
+            def local(i, k):
+                return [keys[(i, p)][k] if (i, p) in keys else g.rest(i, p) for p in ("translation", "rotation", "scale")]
+
+            worst = 0.0
+            for side in ("L", "R"):
+                ids = g.by_name.get("Foot." + side)
+                if not ids:
+                    continue
+                chain = []
+                i = ids[0]
+                while i is not None and g.parent.get(i) is not None:  # up to, not through, the root
+                    chain.append(i)
+                    i = g.parent.get(i)
+                track = []
+                for k, t in enumerate(times):
+                    pos, rot = (0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0)
+                    for n in reversed(chain):  # from Hips down to the foot
+                        tr, r, sc = local(n, k)
+                        pos = tuple(p + d for p, d in zip(pos, qrot(rot, tr)))
+                        rot = qmul(rot, r)
+                    track.append((t, pos))
+                low = min(p[1] for _t, p in track)
+                drift, run = 0.0, []
+                for t, p in track + [(None, None)]:
+                    if p is not None and p[1] <= low + 0.003 * size:
+                        run.append(p[2] + rm[2] * t / length)  # over the ground: body travel added
+                        continue
+                    if len(run) > 1:
+                        drift = max(drift, max(run) - min(run))
+                    run = []
+                worst = max(worst, drift)
+                if drift > 0.03 * size:
+                    self.fault(file, "'%s': the planted Foot.%s slides %.3f m over the ground (root_motion %s)"
+                               % (name, side, drift, rm))
+            print("  %s: root motion %.2f m a cycle, planted feet drift %.3f m" % (name, rm[2], worst))
+
     def top(self, g, file, want):
         tops = g.top_level()
         if tops != [want]:
@@ -231,6 +296,7 @@ class Checker:
         root, car_parts, size = ROBOTS[family]
         self.top(g, file, root)
         self.root_motion(g, file, size)
+        self.foot_slide(g, file, size)
         for name, parent in ROBOT_JOINTS.items():
             i = self.unique(g, file, name)
             if i is None:
@@ -406,6 +472,8 @@ class Checker:
             self.cat(g, file, family)
         elif family.startswith("city_"):
             self.kit(g, file, family)
+        else:
+            self.fault(file, "no rules for this model: teach tools/art/check.py its names")
         return g
 
     def reimport(self, path, g):
