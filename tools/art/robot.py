@@ -24,6 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artlib  # noqa: E402
+import bmesh  # noqa: E402
 import bpy  # noqa: E402
 from artlib import Builder, node  # noqa: E402
 from mathutils import Euler, Matrix, Quaternion, Vector  # noqa: E402
@@ -51,12 +52,10 @@ class Spec:
         self.walk = 1.6             # root motion of a Walk cycle (m)
         self.run = 3.3              # root motion of a Run cycle (m)
         self.scale = 1.0            # meshes and joints built at hero size, then scaled
-        self.stance = 1.0           # stance width and stride feel (heavier robots lower)
         self.hop = 0.35             # how high the hips rise while folding (m, hero size)
         self.fold = None            # optional fn(t_fraction, name, (loc, rot, scale)) -> (loc, rot, scale)
         self.spin_wheels = True
         self.arm_swing = 1.0
-        self.idle_fn = None         # optional extra idle motion fn(t, d, off)
         self.change = None          # (to_keys, back_keys): a change clip posed by key poses
                                     # instead of a fold into a form (the giant's power-up)
 
@@ -322,10 +321,7 @@ def idle_pose(spec, t, nodes, rest, world_rest):
     rot["Chest"][0] = 2.0 * math.sin(p)
     rot["Head"][2] = 8.0 * math.sin(p + 0.6)
     rot["Head"][0] = -2.0 * math.sin(p)
-    off = {"Hips": Vector((0, 0, -drop))}
-    if spec.idle_fn:
-        spec.idle_fn(t, rot, off)
-    pose_rest(nodes, rest, rot, off)
+    pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0, -drop))})
 
 
 def airborne_pose(spec, t, nodes, rest, world_rest):
@@ -462,7 +458,7 @@ def make(spec):
     return root, nodes, rest, car
 
 
-def export_form(spec, root, nodes, car, form_root, keep, drop=()):
+def export_form(spec, nodes, car, form_root, keep, drop=()):
     """Write the folded form alone as FORM file: `keep` nodes (wheels, lamps, cabin) stay
     nodes of their own directly under `form_root`; every other visible part is joined
     into `Body`. Parts listed in `drop` (tucked away inside the shell) are left out."""
@@ -475,7 +471,6 @@ def export_form(spec, root, nodes, car, form_root, keep, drop=()):
     body = Builder()
     body.bm.free()
     body_me = bpy.data.meshes.new("Body.Joined")
-    import bmesh
     bm = bmesh.new()
     kept = {}
     for o in sorted(bpy.data.objects, key=lambda x: x.name):
@@ -514,7 +509,8 @@ def export_form(spec, root, nodes, car, form_root, keep, drop=()):
     for o in list(bpy.data.objects):
         if o is not top:
             bpy.data.objects.remove(o)
-    bpy.data.meshes.remove(bpy.data.meshes["Body"]) if "Body" in bpy.data.meshes else None
+    if "Body" in bpy.data.meshes:
+        bpy.data.meshes.remove(bpy.data.meshes["Body"])
     body_me.name = "Body"
     ob = bpy.data.objects.new("Body", body_me)
     bpy.context.scene.collection.objects.link(ob)
@@ -535,6 +531,6 @@ def export_form(spec, root, nodes, car, form_root, keep, drop=()):
 
 def script_main(spec, form=None):
     """The usual end of a hero script: the robot file, then its form file if any."""
-    root, nodes, rest, car = make(spec)
+    _root, nodes, _rest, car = make(spec)
     if form:
-        export_form(spec, root, nodes, car, **form)
+        export_form(spec, nodes, car, **form)
