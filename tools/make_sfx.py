@@ -6,6 +6,7 @@ files (they are committed). Usage: python3 tools/make_sfx.py [output folder]
 """
 import math
 import os
+import random
 import struct
 import sys
 import wave
@@ -83,6 +84,70 @@ def countdown_tick():
     return click + silence(1.0 - len(click) / RATE)
 
 
+def noise_burst(seconds, volume, rng, decay=30.0, tone_hz=0.0):
+    """A metallic clank: a decaying noise burst, optionally ringing at tone_hz."""
+    n = int(seconds * RATE)
+    out = []
+    prev = 0.0
+    for i in range(n):
+        t = i / RATE
+        env = math.exp(-decay * t)
+        v = rng.uniform(-1.0, 1.0)
+        prev = 0.6 * prev + 0.4 * v  # a little darker than white noise
+        ring = math.sin(2 * math.pi * tone_hz * t) if tone_hz else 0.0
+        out.append((0.7 * prev + 0.5 * ring) * env * volume)
+    return out
+
+
+def at(seconds, samples):
+    return silence(seconds) + samples
+
+
+def change(pitch, weight, seed):
+    """A mechanical fold, about 2.5 s: rising servo whines, clanks as parts lock, a bass
+    hit at the end. `pitch` scales the servos (light heroes high), `weight` the metal."""
+    rng = random.Random(seed)
+    parts = []
+    # Three servo runs, each a buzzy whine sliding up, with a slight wobble.
+    for start, length, f0 in ((0.05, 0.55, 300.0), (0.6, 0.6, 380.0), (1.25, 0.75, 340.0)):
+        n = int(length * RATE)
+        out = []
+        phase = 0.0
+        for i in range(n):
+            t = i / RATE
+            f = pitch * (f0 + 420.0 * t / length) * (1 + 0.01 * math.sin(2 * math.pi * 23 * t))
+            phase += 2 * math.pi * f / RATE
+            v = 0.6 * (2 / math.pi * math.asin(math.sin(phase))) + 0.25 * (1.0 if math.sin(3 * phase) > 0 else -1.0)
+            env = min(1.0, t / 0.04) * min(1.0, (length - t) / 0.08)
+            out.append(v * env * 0.16)
+        parts.append(at(start, out))
+    # Clanks as parts lock into place.
+    for start in (0.55, 0.9, 1.2, 1.6, 1.85, 2.05):
+        hz = rng.uniform(600, 1400) / weight
+        parts.append(at(start + rng.uniform(-0.02, 0.02), noise_burst(0.18, 0.5, rng, 26.0 / weight, hz)))
+    # The bass hit when the new form settles: a falling sine thump and a last clank.
+    n = int(0.45 * RATE)
+    hit = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = (90.0 - 50.0 * t / 0.45) / weight
+        phase += 2 * math.pi * f / RATE
+        hit.append(math.sin(phase) * math.exp(-6.0 * t) * 0.9)
+    parts.append(at(2.05, hit))
+    parts.append(at(2.05, noise_burst(0.3, 0.45, rng, 14.0, 220.0 / weight)))
+    return mix(*parts)[:int(2.5 * RATE)]
+
+
+CHANGES = (
+    ("change_ranger", 1.15, 1.0, 11),
+    ("change_bulwark", 0.8, 1.4, 12),
+    ("change_sabre", 1.3, 0.9, 13),
+    ("change_volt", 1.0, 1.1, 14),
+    ("change_giant", 0.55, 1.9, 15),
+)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data", "resources", "sfx")
@@ -90,6 +155,9 @@ def main():
     for name, make in (("level_complete", level_complete), ("level_failed", level_failed),
                        ("countdown_tick", countdown_tick)):
         write(os.path.join(out, name + ".wav"), make())
+        print("wrote", os.path.join(out, name + ".wav"))
+    for name, pitch, weight, seed in CHANGES:
+        write(os.path.join(out, name + ".wav"), change(pitch, weight, seed))
         print("wrote", os.path.join(out, name + ".wav"))
 
 

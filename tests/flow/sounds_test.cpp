@@ -47,7 +47,8 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
   const GeneratorRun run = runGenerator(repo / "tools" / "make_sfx.py", out, tmp / "make_sfx.out");
   if (run.pythonMissing) GTEST_SKIP() << "python3 is not available to run the generator";
   ASSERT_TRUE(run.ok) << run.failure;
-  for (const char* name : {"level_complete", "level_failed", "countdown_tick"}) {
+  for (const char* name : {"level_complete", "level_failed", "countdown_tick", "change_ranger", "change_bulwark",
+                           "change_sabre", "change_volt", "change_giant"}) {
     SCOPED_TRACE(name);
     const std::string file = std::string(name) + ".wav";
     auto made = readFile(out / file);

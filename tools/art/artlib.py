@@ -55,6 +55,39 @@ PALETTE = {
     "Ranger.Glow": _m("#5ff4ff", 0.3, 0.0, "#5ff4ff", 6.0),
     "Ranger.Tail": _m("#ff2a2a", 0.3, 0.0, "#ff2020", 4.0),
     "Ranger.Tyre": _m("#17171a", 0.85, 0.0),
+    # The bulwark: steel blue and hazard yellow, dark trim, amber lamps.
+    "Bulwark.Blue": _m("#2d62c0", 0.4, 0.3),
+    "Bulwark.Yellow": _m("#ffc414", 0.45, 0.1),
+    "Bulwark.Trim": _m("#20242b", 0.55, 0.5),
+    "Bulwark.Metal": _m("#8d949c", 0.35, 0.8),
+    "Bulwark.Glass": _m("#17283a", 0.1, 0.3),
+    "Bulwark.Glow": _m("#ffb52e", 0.3, 0.0, "#ffb52e", 6.0),
+    "Bulwark.Tail": _m("#ff2a2a", 0.3, 0.0, "#ff2020", 4.0),
+    "Bulwark.Tyre": _m("#17171a", 0.85, 0.0),
+    # The volt: signal yellow and black, lime glow.
+    "Volt.Yellow": _m("#ffd81f", 0.4, 0.15),
+    "Volt.Black": _m("#1c1d21", 0.5, 0.3),
+    "Volt.Trim": _m("#474b53", 0.45, 0.7),
+    "Volt.Glow": _m("#a4ff2e", 0.3, 0.0, "#a4ff2e", 6.0),
+    "Volt.Tail": _m("#ff2a2a", 0.3, 0.0, "#ff2020", 4.0),
+    "Volt.Tyre": _m("#17171a", 0.9, 0.0),
+    # The sabre: violet and black, silver claws, magenta glow.
+    "Sabre.Violet": _m("#7a3ce6", 0.4, 0.2),
+    "Sabre.Black": _m("#18151f", 0.5, 0.4),
+    "Sabre.Claw": _m("#c9cdd6", 0.25, 0.9),
+    "Sabre.Glow": _m("#ff46d2", 0.3, 0.0, "#ff46d2", 6.0),
+    # The sabre's panther body: violet fur, black bands, lavender belly, magenta eyes.
+    "Panther.Fur": _m("#5b2ab8", 0.75),
+    "Panther.Stripe": _m("#141119", 0.75),
+    "Panther.Belly": _m("#b59ae6", 0.8),
+    "Panther.Nose": _m("#2a1d30", 0.6),
+    "Panther.Eye": _m("#ff46d2", 0.3, 0.0, "#ff46d2", 5.0),
+    # The giant: gunmetal armour, orange plates, black trim, a furnace glow.
+    "Giant.Gunmetal": _m("#505862", 0.4, 0.75),
+    "Giant.Orange": _m("#ff6a13", 0.45, 0.2),
+    "Giant.Trim": _m("#1a1c20", 0.55, 0.5),
+    "Giant.Metal": _m("#9aa1aa", 0.3, 0.85),
+    "Giant.Glow": _m("#ffa23a", 0.3, 0.0, "#ff9a2a", 7.0),
     # The big cat: tiger orange, black stripes, cream belly, green eyes.
     "Cat.Fur": _m("#ee7a18", 0.8),
     "Cat.Stripe": _m("#1c1512", 0.8),
@@ -351,11 +384,13 @@ def ring(center, rx, rz, n=6, phase=0.5, plane="XZ"):
 # ---------------------------------------------------------------------------------
 
 
-def key_clip(clip, frames, targets, sample):
+def key_clip(clip, frames, targets, sample, props=None):
     """Record clip `clip` of `frames` frames (0..frames inclusive).
 
     targets: list of objects or pose bones; sample(t_seconds) sets their
-    location / rotation_quaternion / scale for that instant.
+    location / rotation_quaternion / scale for that instant. props: custom properties of
+    the clip's actions, exported as the glTF animation's extras (`loop`: false for a
+    one-shot clip, `root_motion`: [x, y, z] metres a cycle in glTF axes).
     """
     holders = {}
     for t in targets:
@@ -365,6 +400,8 @@ def key_clip(clip, frames, targets, sample):
         if owner.name not in holders:
             act = bpy.data.actions.new(clip + "." + owner.name)
             act.use_fake_user = False
+            for k, v in sorted((props or {}).items()):
+                act[k] = v
             owner.animation_data.action = act
             holders[owner.name] = (owner, act)
     for f in range(frames + 1):
@@ -418,7 +455,7 @@ def export(name):
         export_all_influences=False, export_morph=False, export_texcoords=False,
         export_normals=True, export_tangents=False, export_colors=False,
         export_materials="EXPORT", export_cameras=False, export_lights=False,
-        export_extras=False, use_selection=False, use_visible=False, use_renderable=False,
+        export_extras=True, use_selection=False, use_visible=False, use_renderable=False,
         export_draco_mesh_compression_enable=False, will_save_settings=False)
     print("artlib: wrote", os.path.relpath(path, ROOT), os.path.getsize(path), "bytes")
     return path

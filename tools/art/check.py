@@ -3,12 +3,15 @@
     python3 tools/art/check.py [FILE.glb ...]           # structure only, no Blender needed
     blender -b -P tools/art/check.py [-- FILE.glb ...]  # also re-imports every file
 
-Lists every file's top-level nodes and animations, then fails (exit code 1) with one
-line per fault naming the file and the node, clip or field at fault: a missing or
-misplaced joint, a clip with the wrong name, length or interpolation, a loop whose
-ends differ, a transform clip that does not end where the next begins, a skin without
-inverse bind matrices or with more than 4 weights a vertex, a kit piece off its tile,
-with child nodes or with more than one primitive of a material.
+Lists every file's top-level nodes, triangles and animations, then fails (exit code 1)
+with one line per fault naming the file and the node, clip or field at fault: a missing
+or misplaced joint, a wrong top node, a clip with the wrong name, length or
+interpolation, a loop whose ends differ, a one-shot clip without `loop` = false in its
+extras (or a loop with it), a Walk or Run without a forward `root_motion` of the
+expected size, a transform clip that does not end where the next begins, a form without
+its vehicle parts, a skin without inverse bind matrices or with more than 4 weights a
+vertex, a kit piece off its tile, with child nodes or with more than one primitive of a
+material.
 """
 
 import json
@@ -30,8 +33,30 @@ ROBOT_JOINTS = {
     "Socket.Weapon": "Hand.R", "Socket.Back": "Chest",
 }
 CAR_PARTS = ["Body", "Cabin", "Wheel.FL", "Wheel.FR", "Wheel.RL", "Wheel.RR", "Light.L", "Light.R"]
-ROBOT_CLIPS = {"Idle": 1.0, "Walk": 1.0, "Run": 0.6, "TransformerToCar": 1.0, "CarToTransformer": 1.0}
-LOOPS = ("Idle", "Walk", "Run")
+TRUCK_PARTS = CAR_PARTS + ["Wheel.ML", "Wheel.MR"]
+ROBOT_CLIPS = {"Idle": 1.0, "Walk": 1.0, "Run": 0.6, "Airborne": 0.8, "Crouch": 1.0,
+               "TransformerToCar": 2.5, "CarToTransformer": 2.5}
+LOOPS = ("Idle", "Walk", "Run", "Airborne", "Crouch")
+ONE_SHOTS = ("TransformerToCar", "CarToTransformer")
+# Metres forward a cycle of a hero's Walk and Run (root_motion = [0, 0, d]); the giant's
+# are three times these.
+ROOT_MOTION = {"Walk": (1.2, 2.0), "Run": (2.6, 4.0)}
+# Every robot file: top node, the vehicle parts it carries (none: no vehicle), how much
+# bigger than a hero it is.
+ROBOTS = {
+    "hero_ranger": ("Ranger", CAR_PARTS, 1),
+    "hero_bulwark": ("Bulwark", TRUCK_PARTS, 1),
+    "hero_volt": ("Volt", CAR_PARTS, 1),
+    "hero_sabre": ("Sabre", [], 1),
+    "giant": ("Giant", [], 3),
+}
+# The transformed bodies placed alone: vehicles (top node, parts) and the panther.
+FORMS = {
+    "hero_ranger_form": ("RangerForm", CAR_PARTS),
+    "hero_bulwark_form": ("BulwarkForm", TRUCK_PARTS),
+    "hero_volt_form": ("VoltForm", CAR_PARTS),
+}
+CATS = {"cat": "Cat", "hero_sabre_form": "SabreForm"}
 CAT_JOINTS = ["Root", "Spine1", "Spine2", "Neck", "Head", "Tail1", "Tail2", "Tail3",
               "FrontLeg.L", "FrontPaw.L", "FrontLeg.R", "FrontPaw.R",
               "HindLeg.L", "HindPaw.L", "HindLeg.R", "HindPaw.R"]
@@ -104,6 +129,19 @@ class Glb:
         return tuple(nd.get(path, default))
 
 
+def qmul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def qrot(q, v):
+    """Vector v turned by the unit quaternion q (x, y, z, w)."""
+    x, y, z, _w = qmul(qmul(q, (v[0], v[1], v[2], 0.0)), (-q[0], -q[1], -q[2], q[3]))
+    return (x, y, z)
+
+
 def close(a, b, eps=1e-3, rotation=False):
     d = max(abs(x - y) for x, y in zip(a, b))
     if rotation:  # q and -q are the same turn
@@ -157,6 +195,12 @@ class Checker:
                 self.fault(file, "animation '%s' is missing" % name)
                 continue
             ends = {}
+            extras = a.get("extras") or {}
+            loop = extras.get("loop", True)
+            if name in ONE_SHOTS and loop not in (False, 0):
+                self.fault(file, "one-shot animation '%s' has no extras loop = false (custom property on its action)" % name)
+            if name in loops and loop in (False, 0):
+                self.fault(file, "looping animation '%s' says loop = false" % name)
             for c in a["channels"]:
                 s = a["samplers"][c["sampler"]]
                 times = [t[0] for t in g.read(s["input"])]
@@ -166,16 +210,93 @@ class Checker:
                     break
                 node = c["target"].get("node")
                 key = (node, c["target"]["path"])
-                ends[key] = (values[0], values[-1])
+                rot = c["target"]["path"] == "rotation"
+                moved = max(0.0 if close(v, values[0], 0.05, rot) else 1.0 for v in values)
+                ends[key] = (values[0], values[-1], moved > 0)
             samples[name] = ends
             if name in loops:
-                for (node, path), (first, last) in ends.items():
+                for (node, path), (first, last, _moved) in ends.items():
                     if not close(first, last, rotation=path == "rotation"):
                         self.fault(file, "looping animation '%s' starts and ends apart on '%s' %s"
                                    % (name, g.name(node), path))
         return samples
 
-    def robot(self, g, file):
+    def root_motion(self, g, file, size):
+        for a in g.doc.get("animations", []):
+            name = a.get("name")
+            rm = (a.get("extras") or {}).get("root_motion")
+            if name not in ROOT_MOTION:
+                if rm is not None:
+                    self.fault(file, "animation '%s' carries root_motion (only Walk and Run do)" % name)
+                continue
+            lo, hi = ROOT_MOTION[name]
+            if (not isinstance(rm, list) or len(rm) != 3 or not all(isinstance(v, (int, float)) for v in rm)):
+                self.fault(file, "animation '%s' has no root_motion [x, y, z] in its extras (got %r)" % (name, rm))
+            elif abs(rm[0]) > 1e-6 or abs(rm[1]) > 1e-6 or not lo * size <= rm[2] <= hi * size:
+                self.fault(file, "animation '%s' root_motion %s, wants [0, 0, %.1f..%.1f]" % (name, rm, lo * size, hi * size))
+
+    def foot_slide(self, g, file, size):
+        """A planted foot must stay put on the ground while the body travels by the clip's
+        root motion: the worst drift of a foot over the frames it stands lowest."""
+        for a in g.doc.get("animations", []):
+            name = a.get("name")
+            rm = (a.get("extras") or {}).get("root_motion")
+            if name not in ROOT_MOTION or not isinstance(rm, list) or len(rm) != 3:
+                continue
+            keys = {}
+            times = None
+            for c in a["channels"]:
+                smp = a["samplers"][c["sampler"]]
+                times = [t[0] for t in g.read(smp["input"])]
+                keys[(c["target"].get("node"), c["target"]["path"])] = g.read(smp["output"])
+            length = times[-1]
+
+            def local(i, k):
+                return [keys[(i, p)][k] if (i, p) in keys else g.rest(i, p) for p in ("translation", "rotation", "scale")]
+
+            worst = 0.0
+            for side in ("L", "R"):
+                ids = g.by_name.get("Foot." + side)
+                if not ids:
+                    continue
+                chain = []
+                i = ids[0]
+                while i is not None and g.parent.get(i) is not None:  # up to, not through, the root
+                    chain.append(i)
+                    i = g.parent.get(i)
+                track = []
+                for k, t in enumerate(times):
+                    pos, rot = (0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0)
+                    for n in reversed(chain):  # from Hips down to the foot
+                        tr, r, sc = local(n, k)
+                        pos = tuple(p + d for p, d in zip(pos, qrot(rot, tr)))
+                        rot = qmul(rot, r)
+                    track.append((t, pos))
+                low = min(p[1] for _t, p in track)
+                drift, run = 0.0, []
+                for t, p in track + [(None, None)]:
+                    if p is not None and p[1] <= low + 0.003 * size:
+                        run.append(p[2] + rm[2] * t / length)  # over the ground: body travel added
+                        continue
+                    if len(run) > 1:
+                        drift = max(drift, max(run) - min(run))
+                    run = []
+                worst = max(worst, drift)
+                if drift > 0.03 * size:
+                    self.fault(file, "'%s': the planted Foot.%s slides %.3f m over the ground (root_motion %s)"
+                               % (name, side, drift, rm))
+            print("  %s: root motion %.2f m a cycle, planted feet drift %.3f m" % (name, rm[2], worst))
+
+    def top(self, g, file, want):
+        tops = g.top_level()
+        if tops != [want]:
+            self.fault(file, "top-level nodes %s, wants the one node '%s'" % (tops, want))
+
+    def robot(self, g, file, family):
+        root, car_parts, size = ROBOTS[family]
+        self.top(g, file, root)
+        self.root_motion(g, file, size)
+        self.foot_slide(g, file, size)
         for name, parent in ROBOT_JOINTS.items():
             i = self.unique(g, file, name)
             if i is None:
@@ -186,26 +307,46 @@ class Checker:
                     self.fault(file, "'Hips' must be a child of the model root, is under %s" % got)
             elif got != parent:
                 self.fault(file, "'%s' is under '%s', wants '%s'" % (name, got, parent))
-        for name in CAR_PARTS:
+        for name in car_parts:
             self.unique(g, file, name)
         if g.doc.get("skins"):
             self.fault(file, "the robot rig has a skin (rigid parts only)")
         s = self.clips(g, file, ROBOT_CLIPS, LOOPS)
         to_car, to_robot = s.get("TransformerToCar"), s.get("CarToTransformer")
         if to_car and to_robot:
-            for key, (_first, last) in to_car.items():
+            for key, (_first, last, _moved) in to_car.items():
                 if key in to_robot and not close(last, to_robot[key][0], rotation=key[1] == "rotation"):
                     self.fault(file, "'TransformerToCar' ends apart from where 'CarToTransformer' starts on '%s' %s"
                                % (g.name(key[0]), key[1]))
-            for (node, path), (_first, last) in to_robot.items():
+            for (node, path), (_first, last, _moved) in to_robot.items():
                 if not close(last, g.rest(node, path), rotation=path == "rotation"):
                     self.fault(file, "'CarToTransformer' does not end in the rest pose on '%s' %s" % (g.name(node), path))
-            moved = [g.name(n) for (n, p), (a, b) in to_car.items() if not close(a, b, 0.05, p == "rotation")]
-            for name in ("Hips", "Chest", "UpperArm.L", "Thigh.L", "Body", "Cabin"):
+            # A fold moves the parts into the form and leaves them there; the giant's
+            # power-up moves them and comes back to standing.
+            if car_parts:
+                moved = [g.name(n) for (n, p), (a, b, _m) in to_car.items() if not close(a, b, 0.05, p == "rotation")]
+            else:
+                moved = [g.name(n) for (n, p), (_a, _b, m) in to_car.items() if m]
+            for name in ["Hips", "Chest", "UpperArm.L", "Thigh.L"] + [p for p in ("Body", "Cabin") if p in car_parts]:
                 if name not in moved:
                     self.fault(file, "'%s' does not move in 'TransformerToCar'" % name)
 
-    def cat(self, g, file):
+    def form(self, g, file, family):
+        root, parts = FORMS[family]
+        self.top(g, file, root)
+        for name in parts:
+            i = self.unique(g, file, name)
+            if i is None:
+                continue
+            if g.parent_name(i) != root:
+                self.fault(file, "'%s' is under '%s', wants '%s'" % (name, g.parent_name(i), root))
+            if name.startswith("Wheel.") and not close(g.rest(i, "rotation"), (0, 0, 0, 1), rotation=True):
+                self.fault(file, "wheel '%s' is turned at rest (it spins about its local X)" % name)
+        if g.doc.get("animations"):
+            self.fault(file, "a form carries animations")
+
+    def cat(self, g, file, family):
+        self.top(g, file, CATS[family])
         i = self.unique(g, file, "CatMesh")
         for name in CAT_JOINTS:
             self.unique(g, file, name)
@@ -313,16 +454,26 @@ class Checker:
             len(mesh_nodes), sum(len(g.doc["meshes"][nd["mesh"]]["primitives"]) for nd in mesh_nodes),
             len(g.doc.get("materials", []))))
         anims = g.doc.get("animations", [])
+        tris = 0
+        for nd in mesh_nodes:
+            for p in g.doc["meshes"][nd["mesh"]]["primitives"]:
+                acc = p.get("indices", p["attributes"]["POSITION"])
+                tris += g.doc["accessors"][acc]["count"] // 3
+        print("  triangles: %d" % tris)
         if anims:
             print("  animations: %s" % ", ".join(
                 "%s %.2fs" % (a["name"], g.doc["accessors"][a["samplers"][0]["input"]]["max"][0]) for a in anims))
         self.common(g, file)
-        if family.startswith("hero_"):
-            self.robot(g, file)
-        elif family == "cat":
-            self.cat(g, file)
+        if family in ROBOTS:
+            self.robot(g, file, family)
+        elif family in FORMS:
+            self.form(g, file, family)
+        elif family in CATS:
+            self.cat(g, file, family)
         elif family.startswith("city_"):
             self.kit(g, file, family)
+        else:
+            self.fault(file, "no rules for this model: teach tools/art/check.py its names")
         return g
 
     def reimport(self, path, g):
@@ -361,7 +512,7 @@ def main():
     files = argv or sorted(os.path.join(MODELS, f) for f in os.listdir(MODELS) if f.endswith(".glb"))
     in_blender = "bpy" in sys.modules
     c = Checker()
-    for name in ("hero_ranger", "cat", "city_roads", "city_buildings", "city_props"):
+    for name in sorted(set(ROBOTS) | set(FORMS) | set(CATS) | {"city_roads", "city_buildings", "city_props"}):
         if not argv and not os.path.exists(os.path.join(MODELS, name + ".glb")):
             c.fault("data/resources/models/%s.glb" % name, "missing")
     total = 0

@@ -9,9 +9,11 @@ are the front wings, the front wheels come out of the forearms and the rear whee
 of the shins, the legs make the rear quarters, the heels carry the tail lamps, `Body`
 (sills, doors, deck, bumpers) unfolds from the hips' back and `Cabin` from the chest's.
 
-Clips: Idle (1 s), Walk (1 s), Run (0.6 s) loop; TransformerToCar and CarToTransformer
-(1.0 s each) end in the car and in the robot standing. The car pose is the last frame
-of TransformerToCar; its wheels have their axle on local X there.
+Clips (tools/art/robot.py records them): Idle, Walk, Run, Airborne, Crouch loop;
+TransformerToCar and CarToTransformer (2.5 s each, one shot) end in the car and in the
+robot standing. The car pose is the last frame of TransformerToCar; its wheels have their
+axle on local X there. hero_ranger_form.glb is that car alone (`RangerForm`), the body
+the game drives.
 """
 
 import math
@@ -19,9 +21,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import artlib  # noqa: E402
-from artlib import Builder, node  # noqa: E402
-from mathutils import Euler, Matrix, Quaternion, Vector  # noqa: E402
+import robot  # noqa: E402
+from mathutils import Quaternion  # noqa: E402
+from robot import q  # noqa: E402
 
 RED, WHITE, TRIM, METAL = "Ranger.Red", "Ranger.White", "Ranger.Trim", "Ranger.Metal"
 GLASS, GLOW, TAIL, TYRE = "Ranger.Glass", "Ranger.Glow", "Ranger.Tail", "Ranger.Tyre"
@@ -179,89 +181,8 @@ def mesh_cabin(b):
 
 
 # --------------------------------------------------------------------------- rig
-def build():
-    artlib.reset()
-    root = node("Ranger")
-    joints = {}
-    world = {}
-    for name, parent, pos in JOINTS:
-        p = joints[parent] if parent else root
-        pw = Vector(world[parent]) if parent else Vector((0, 0, 0))
-        j = node(name, p, tuple(Vector(pos) - pw))
-        j.rotation_mode = "QUATERNION"
-        joints[name] = j
-        world[name] = pos
-    makers = {
-        "Hips": mesh_hips, "Spine": mesh_spine, "Chest": mesh_chest, "Head": mesh_head,
-    }
-    for name, fn in makers.items():
-        b = Builder()
-        fn(b)
-        b.finish(name + ".Mesh", joints[name])
-    for side, s in (("L", 1), ("R", -1)):
-        for part, fn in (("UpperArm", mesh_upper_arm), ("ForeArm", mesh_fore_arm), ("Hand", mesh_hand),
-                         ("Thigh", mesh_thigh), ("Shin", mesh_shin), ("Foot", mesh_foot)):
-            b = Builder()
-            fn(b, s)
-            b.finish("%s.%s.Mesh" % (part, side), joints["%s.%s" % (part, side)])
-    node("Socket.Weapon", joints["Hand.R"], (0.0, -0.03, -0.1))
-    node("Socket.Back", joints["Chest"], (0.0, 0.3, 0.3))
-
-    parts = {}
-    for name, parent, loc in (("Light.L", "Chest", (0.36, -0.305, 0.3)),
-                              ("Light.R", "Chest", (-0.36, -0.305, 0.3))):
-        b = Builder()
-        mesh_light(b)
-        parts[name] = b.finish(name, joints[parent], loc)
-    for name, parent, s in (("Wheel.FL", "ForeArm.L", 1), ("Wheel.FR", "ForeArm.R", -1),
-                            ("Wheel.RL", "Shin.L", 1), ("Wheel.RR", "Shin.R", -1)):
-        b = Builder()
-        mesh_wheel(b)
-        parts[name] = b.finish(name, joints[parent])
-    b = Builder()
-    mesh_body(b)
-    parts["Body"] = b.finish("Body", joints["Hips"])
-    b = Builder()
-    mesh_cabin(b)
-    parts["Cabin"] = b.finish("Cabin", joints["Chest"])
-    for p in parts.values():
-        p.rotation_mode = "QUATERNION"
-    return root, joints, parts
-
-
-def q(rx=0.0, ry=0.0, rz=0.0):
-    return Euler((math.radians(rx), math.radians(ry), math.radians(rz)), "XYZ").to_quaternion()
-
-
-def fit(parent_world, rot, scale, mesh_point, target):
-    """Local (loc, rot, scale) that puts mesh_point of a node at world `target`."""
-    pw_inv = parent_world.inverted()
-    local_target = pw_inv @ Vector(target)
-    local_rot = pw_inv.to_quaternion() @ rot
-    loc = local_target - local_rot @ (Vector(scale) * Vector(mesh_point))
-    return loc, local_rot, Vector(scale)
-
-
-def poses(root, joints, parts):
-    """Rest (robot) and car local transforms of every animated node."""
-    rest = {}
-    for name, o in list(joints.items()) + list(parts.items()):
-        rest[name] = (o.location.copy(), Quaternion(), Vector((1, 1, 1)))
-    world_rest = {n: (0, 0, 0) for n in joints}
-    for name, parent, pos in JOINTS:
-        world_rest[name] = pos
-
-    # The folded robot: wheels tucked small in the limbs, body and cabin on the back.
-    for w, s in (("Wheel.FL", 1), ("Wheel.FR", -1)):
-        rest[w] = (Vector((s * 0.15, 0.0, -0.19)), Quaternion(), Vector((0.78, 0.78, 0.78)))
-    for w, s in (("Wheel.RL", 1), ("Wheel.RR", -1)):
-        rest[w] = (Vector((s * 0.19, 0.03, -0.22)), Quaternion(), Vector((0.78, 0.78, 0.78)))
-    hips_w = Matrix.Translation(world_rest["Hips"])
-    chest_w = Matrix.Translation(world_rest["Chest"])
-    rest["Body"] = fit(hips_w, q(-90), (0.52, 0.27, 0.36), (0, 0, 0.55), (0, 0.34, 0.95))
-    rest["Cabin"] = fit(chest_w, q(-90), (0.5, 0.5, 0.5), (0, 0.0, 1.08), (0, 0.42, 1.8))
-
-    # Car: world placement of each joint (position, rotation, scale).
+def car_pose(spec, world_rest):
+    """World placement of each joint in the car (position, rotation, scale)."""
     car_world = {
         "Hips": ((0, -0.45, 0.58), q(90), 1.0),
         "Spine": ((0, -0.98, 0.58), q(90), 1.0),
@@ -278,124 +199,46 @@ def poses(root, joints, parts):
         if k.endswith(".L"):
             (x, y, z), r, s = car_world[k]
             car_world[k[:-2] + ".R"] = ((-x, y, z), r, s)
-    car = {}
-    car_mats = {None: Matrix.Identity(4)}
-    for name, parent, pos in JOINTS:
-        loc, r, s = car_world[name]
-        wm = Matrix.LocRotScale(Vector(loc), r, Vector((s, s, s)))
-        car_mats[name] = wm
-        lm = car_mats[parent].inverted() @ wm
-        l, lr, ls = lm.decompose()
-        car[name] = (l, lr, ls)
-    for w, s in (("Wheel.FL", 1), ("Wheel.FR", -1)):
-        car[w] = (Vector((s * 0.19, 0.0, -0.19)), Quaternion(), Vector((1, 1, 1)))
-    for w, s in (("Wheel.RL", 1), ("Wheel.RR", -1)):
-        car[w] = (Vector((s * 0.23, 0.02, -0.2)), Quaternion(), Vector((1, 1, 1)))
-    for name, parent in (("Body", "Hips"), ("Cabin", "Chest")):
-        l, lr, ls = (car_mats[parent].inverted()).decompose()
-        car[name] = (l, lr, ls)
-    for name in ("Light.L", "Light.R"):
-        car[name] = rest[name]
-    return rest, car
+    return car_world
 
 
-# When each part moves during TransformerToCar (seconds of the 1.0 s clip).
-WINDOWS = {
-    "Head": (0.0, 0.35),
-    "UpperArm": (0.05, 0.55), "ForeArm": (0.1, 0.65), "Hand": (0.05, 0.4),
-    "Hips": (0.12, 0.72), "Spine": (0.15, 0.72), "Chest": (0.2, 0.8),
-    "Thigh": (0.2, 0.78), "Shin": (0.25, 0.85), "Foot": (0.35, 0.9),
-    "Body": (0.3, 0.9), "Cabin": (0.4, 0.95),
-    "Wheel": (0.55, 1.0), "Light": (0.0, 1.0),
-}
+def spec():
+    sp = robot.Spec("Ranger", "hero_ranger")
+    sp.joints = JOINTS
+    sp.meshes = {"Hips": lambda b, s: mesh_hips(b), "Spine": lambda b, s: mesh_spine(b),
+                 "Chest": lambda b, s: mesh_chest(b), "Head": lambda b, s: mesh_head(b),
+                 "UpperArm": mesh_upper_arm, "ForeArm": mesh_fore_arm, "Hand": mesh_hand,
+                 "Thigh": mesh_thigh, "Shin": mesh_shin, "Foot": mesh_foot}
+    one = Quaternion()
+    car = ("world", (0, 0, 0), one, 1.0, (0, 0, 0))   # car-space meshes: identity in the car
+    sp.parts = [
+        {"name": "Light.L", "parent": "Chest", "mesh": mesh_light, "rest": ("local", (0.36, -0.305, 0.3), one, 1.0)},
+        {"name": "Light.R", "parent": "Chest", "mesh": mesh_light, "rest": ("local", (-0.36, -0.305, 0.3), one, 1.0)},
+    ]
+    for w, parent, s, rest, drive in (("Wheel.FL", "ForeArm.L", 1, (0.15, 0.0, -0.19), (0.19, 0.0, -0.19)),
+                                      ("Wheel.FR", "ForeArm.R", -1, (0.15, 0.0, -0.19), (0.19, 0.0, -0.19)),
+                                      ("Wheel.RL", "Shin.L", 1, (0.19, 0.03, -0.22), (0.23, 0.02, -0.2)),
+                                      ("Wheel.RR", "Shin.R", -1, (0.19, 0.03, -0.22), (0.23, 0.02, -0.2))):
+        sp.parts.append({"name": w, "parent": parent, "mesh": mesh_wheel,
+                         "rest": ("local", (s * rest[0], rest[1], rest[2]), one, 0.78),
+                         "car": ("local", (s * drive[0], drive[1], drive[2]), one, 1.0)})
+    # Folded up on the robot: the shell on the hips' back, the cabin on the chest's.
+    sp.parts.append({"name": "Body", "parent": "Hips", "mesh": mesh_body,
+                     "rest": ("world", (0, 0.34, 0.95), q(-90), (0.52, 0.27, 0.36), (0, 0, 0.55)), "car": car})
+    sp.parts.append({"name": "Cabin", "parent": "Chest", "mesh": mesh_cabin,
+                     "rest": ("world", (0, 0.42, 1.8), q(-90), 0.5, (0, 0.0, 1.08)), "car": car})
+    sp.car = car_pose
+    # When each part moves during TransformerToCar (shares of the clip).
+    sp.windows = {
+        "Head": (0.04, 0.34),
+        "UpperArm": (0.08, 0.55), "ForeArm": (0.12, 0.64), "Hand": (0.08, 0.42),
+        "Hips": (0.14, 0.72), "Spine": (0.17, 0.72), "Chest": (0.22, 0.8),
+        "Thigh": (0.22, 0.78), "Shin": (0.27, 0.84), "Foot": (0.36, 0.88),
+        "Body": (0.32, 0.88), "Cabin": (0.42, 0.93),
+        "Wheel": (0.56, 0.96), "Light": (0.0, 1.0),
+    }
+    return sp
 
 
-def apply(o, loc, rot, scale):
-    o.location = loc
-    o.rotation_quaternion = rot
-    o.scale = scale
-
-
-def blend(a, b, w):
-    return (a[0].lerp(b[0], w), a[1].slerp(b[1], w) if a[1].dot(b[1]) >= 0 else a[1].slerp(-b[1], w),
-            a[2].lerp(b[2], w))
-
-
-def fold_pose(t, nodes, rest, car):
-    """The pose at t seconds into TransformerToCar."""
-    for name, o in nodes.items():
-        a, b = WINDOWS[name.split(".")[0]]
-        w = artlib.window(t, a, b)
-        loc, rot, scale = blend(rest[name], car[name], w)
-        if name == "Hips":
-            loc = loc + Vector((0, 0, 0.35 * math.sin(math.pi * artlib.window(t, 0.05, 0.8))))
-        if name.startswith("Wheel"):
-            spin = 2 * math.pi * artlib.window(t, 0.45, 1.0)
-            rot = rot @ Quaternion((1, 0, 0), spin)
-        apply(o, loc, rot, scale)
-
-
-def gait_pose(t, nodes, rest, period, amp):
-    """Idle / Walk / Run: rotations about the joints on top of the rest pose."""
-    p = 2 * math.pi * t / period
-    sn, cs = math.sin(p), math.cos(p)
-    d = {n: [0.0, 0.0, 0.0] for n in nodes}
-    off = {n: Vector((0, 0, 0)) for n in nodes}
-    thigh, knee, arm, elbow, lean, bob, twist = amp
-    for side, s in (("L", 1), ("R", -1)):
-        ph = sn * s
-        swing = max(0.0, cs * s)  # this leg moving forward: lift the knee
-        d["Thigh." + side][0] = -thigh * ph - 0.35 * knee * swing
-        d["Shin." + side][0] = 0.15 * knee + knee * swing
-        d["Foot." + side][0] = -0.5 * (d["Thigh." + side][0] + d["Shin." + side][0])
-        d["UpperArm." + side][0] = arm * ph
-        d["UpperArm." + side][1] = -s * 7.0
-        d["ForeArm." + side][0] = -elbow - 0.3 * elbow * max(0.0, -ph)
-        d["Hand." + side][1] = -s * 4.0
-    d["Spine"][0] = lean
-    d["Hips"][2] = twist * sn
-    d["Chest"][2] = -1.6 * twist * sn
-    d["Head"][2] = 0.8 * twist * sn
-    d["Head"][0] = -0.6 * lean
-    off["Hips"] = Vector((0, 0, -bob * (1 - math.cos(2 * p)) / 2))
-    if period == 1.0 and thigh == 0.0:  # idle: breathe and look around
-        d["Chest"][0] = 2.0 * sn
-        d["Head"][2] = 8.0 * math.sin(p + 0.6)
-        d["Head"][0] = -2.0 * sn
-        off["Hips"] = Vector((0, 0, -0.012 * (1 - cs)))
-        for side, s in (("L", 1), ("R", -1)):
-            d["UpperArm." + side][0] = 3.0 * cs
-            d["Thigh." + side][0] = -6.0
-            d["Shin." + side][0] = 12.0
-            d["Foot." + side][0] = -6.0
-            d["Thigh." + side][1] = -s * 3.0
-            d["Foot." + side][1] = s * 3.0
-    for name, o in nodes.items():
-        loc, rot, scale = rest[name]
-        if name in d:
-            rot = rot @ q(*d[name])
-            loc = loc + off[name]
-        apply(o, loc, rot, scale)
-
-
-def main():
-    root, joints, parts = build()
-    rest, car = poses(root, joints, parts)
-    nodes = dict(joints)
-    nodes.update(parts)
-    targets = [nodes[n] for n in sorted(nodes)]
-    fps = artlib.FPS
-    artlib.key_clip("Idle", fps, targets,
-                    lambda t: gait_pose(t, nodes, rest, 1.0, (0, 0, 0, 12, 0, 0, 0)))
-    artlib.key_clip("Walk", fps, targets,
-                    lambda t: gait_pose(t, nodes, rest, 1.0, (26, 38, 22, 14, 3, 0.04, 5)))
-    artlib.key_clip("Run", int(0.6 * fps), targets,
-                    lambda t: gait_pose(t, nodes, rest, 0.6, (44, 75, 45, 70, 14, 0.08, 8)))
-    artlib.key_clip("TransformerToCar", fps, targets, lambda t: fold_pose(t, nodes, rest, car))
-    artlib.key_clip("CarToTransformer", fps, targets, lambda t: fold_pose(1.0 - t, nodes, rest, car))
-    for name, o in nodes.items():
-        apply(o, *rest[name])
-    artlib.export("hero_ranger")
-
-
-main()
+robot.script_main(spec(), form={"form_root": "RangerForm",
+                                "keep": ("Cabin", "Wheel.FL", "Wheel.FR", "Wheel.RL", "Wheel.RR", "Light.L", "Light.R")})

@@ -250,7 +250,7 @@ def preview_character(scene, prefix, only=None):
 def preview_frames(scene, prefix, shots):
     """Close looks: shots like "Walk:0,8,15" or "rest:0", three quarters from the front."""
     objs = [o for o in scene.objects if o.type == "MESH" and not o.name.startswith("Preview")]
-    shots = []
+    paths = []
     for shot in shots:
         clip, frames = shot.split(":")
         set_clip(None if clip == "rest" else clip)
@@ -261,17 +261,17 @@ def preview_frames(scene, prefix, shots):
             camera(scene, c, (0.9, -1.2, 0.45), max((hi - lo).length, 1.0) * 1.9, lens=50)
             path = "%s_%s%s.png" % (prefix, clip, f)
             render(scene, path, 560, 420)
-            shots.append(path)
-    sheet(shots, min(3, len(shots)), prefix + "_frames.png")
+            paths.append(path)
+    sheet(paths, min(3, len(paths)), prefix + "_frames.png")
 
 
 def main():
     glb, prefix, mode, only = args()
     bpy.ops.wm.read_factory_settings(use_empty=True)
     scene = bpy.context.scene
+    scene.render.fps = 30  # before the import: it places the keys at the scene's frame rate
     bpy.ops.import_scene.gltf(filepath=os.path.abspath(glb))
     read_rest(glb)
-    scene.render.fps = 30
     setup_world(scene)
     os.makedirs(os.path.dirname(os.path.abspath(prefix)), exist_ok=True)
     if mode == "kit":

@@ -226,5 +226,95 @@ TEST_F(ModelClipTest, RefusedAndUnknownClipsSayWhy) {
   EXPECT_EQ(find("Rig/Body")->localPosition(), Vec3(0, 1, 0));
 }
 
+// The game's own robot, vehicle and animal models (data/resources/models), as the heroes
+// and the giant use them: every node the game addresses is there, every clip loads with its
+// length and its loop flag, and loading them says nothing.
+class GameModelTest : public test::EngineTest {
+ protected:
+  static GameObject* findBelow(GameObject* o, const std::string& name) {
+    for (GameObject* c : o->children()) {
+      if (c->name() == name) return c;
+      if (GameObject* f = findBelow(c, name)) return f;
+    }
+    return nullptr;
+  }
+  void SetUp() override {
+    registerRenderComponents();
+    registerAnimComponents();
+    EngineTest::SetUp();
+    installAnim(engine());
+  }
+};
+
+TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
+  const std::vector<std::string> joints = {
+      "Hips", "Hips/Spine", "Hips/Spine/Chest", "Hips/Spine/Chest/Head", "Hips/Spine/Chest/Socket.Back",
+      "Hips/Spine/Chest/UpperArm.L/ForeArm.L/Hand.L", "Hips/Spine/Chest/UpperArm.R/ForeArm.R/Hand.R/Socket.Weapon",
+      "Hips/Thigh.L/Shin.L/Foot.L", "Hips/Thigh.R/Shin.R/Foot.R"};
+  const std::vector<std::string> car = {"Body", "Cabin", "Wheel.FL", "Wheel.FR", "Wheel.RL", "Wheel.RR", "Light.L", "Light.R"};
+  std::vector<std::string> truck = car;
+  truck.insert(truck.end(), {"Wheel.ML", "Wheel.MR"});
+  const std::vector<std::pair<std::string, float>> robotClips = {
+      {"Idle", 1.0f}, {"Walk", 1.0f}, {"Run", 0.6f}, {"Airborne", 0.8f}, {"Crouch", 1.0f},
+      {"TransformerToCar", 2.5f}, {"CarToTransformer", 2.5f}};
+  const std::vector<std::pair<std::string, float>> catClips = {{"Idle", 2.0f}, {"Walk", 1.0f}, {"Run", 0.6f}};
+  const std::vector<std::string> cat = {"CatMesh", "Root", "Spine1", "Spine2", "Neck", "Head", "Tail3", "FrontPaw.L", "HindPaw.R"};
+  enum Kind { kRobot, kVehicle, kCat };
+  struct Case {
+    const char* file;
+    const char* root;
+    Kind kind;
+    std::vector<std::string> parts;  // found anywhere below the root
+    float height;                    // of the robot's head joint over the ground, roughly (m)
+  } cases[] = {
+      {"hero_ranger", "Ranger", kRobot, car, 1.9f},
+      {"hero_bulwark", "Bulwark", kRobot, truck, 2.2f},
+      {"hero_sabre", "Sabre", kRobot, {}, 1.9f},
+      {"hero_volt", "Volt", kRobot, car, 1.7f},
+      {"giant", "Giant", kRobot, {}, 5.7f},
+      {"hero_ranger_form", "RangerForm", kVehicle, car, 0},
+      {"hero_bulwark_form", "BulwarkForm", kVehicle, truck, 0},
+      {"hero_volt_form", "VoltForm", kVehicle, car, 0},
+      {"cat", "Cat", kCat, cat, 0},
+      {"hero_sabre_form", "SabreForm", kCat, cat, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string("models/") + c.file;
+    GameObject* root = instantiateModel(engine(), path);
+    ASSERT_TRUE(root) << log->dump();
+    EXPECT_EQ(root->name(), c.root);
+    if (c.kind == kRobot) {
+      for (const std::string& j : joints) EXPECT_TRUE(root->findChild(j)) << "no " << j;
+      GameObject* head = root->findChild("Hips/Spine/Chest/Head");
+      if (head) {
+        EXPECT_NEAR(head->position().y, c.height, 0.25f * c.height);
+      }
+    }
+    for (const std::string& p : c.parts) {
+      GameObject* part = findBelow(root, p);
+      EXPECT_TRUE(part) << "no " << p;
+      // A vehicle's parts sit right under its root, and its wheels spin about their own X.
+      if (part && c.kind == kVehicle) {
+        EXPECT_EQ(part->parent(), root) << p;
+        if (p.rfind("Wheel.", 0) == 0) {
+          EXPECT_TRUE(sameRotation(part->localRotation(), Quat(1, 0, 0, 0))) << p;
+        }
+      }
+    }
+    const auto& clips = c.kind == kRobot ? robotClips : c.kind == kCat ? catClips : decltype(robotClips){};
+    for (const auto& [name, seconds] : clips) {
+      auto clip = engine().resources().load<AnimClip>(path + "#" + name);
+      ASSERT_TRUE(clip) << name << "\n" << log->dump();
+      EXPECT_NEAR(clip->duration, seconds, 1e-3f) << name;
+      const bool oneShot = name == "TransformerToCar" || name == "CarToTransformer";
+      EXPECT_EQ(clip->loop, !oneShot) << name;
+      EXPECT_GE(clip->tracks.size(), 16u) << name << ": every joint is keyed";
+    }
+    world().destroy(root);
+  }
+  EXPECT_EQ(log->count(LogLevel::Warning) + log->count(LogLevel::Error), 0) << log->dump();
+}
+
 }  // namespace
 }  // namespace ts

@@ -1,0 +1,536 @@
+"""The robot heroes' shared rig, clips and form export (run inside Blender 3.4, headless).
+
+Every robot file (the four heroes and the giant) is the same rigid-part rig: joint nodes
+with identity rest rotations, each with its part mesh "<Joint>.Mesh" under it, and the
+parts of its other form (a vehicle's `Body`, `Cabin`, wheels and lamps) as nodes of the
+same tree. A hero script describes its robot with a `Spec` (joint positions, part meshes,
+form parts, the folded pose) and calls `make(spec)`, which builds the rig, records every
+clip and exports the file:
+
+- `Idle` 1 s, `Walk` 1 s, `Run` 0.6 s, `Airborne` 0.8 s, `Crouch` 1 s loop;
+- `TransformerToCar` and `CarToTransformer` 2.5 s, one shot (`loop` = false);
+- `Walk` and `Run` carry `root_motion` = [0, 0, d]: the metres forward a cycle. Their feet
+  are placed by a two-bone solve so that a planted foot moves back under the body at
+  exactly d a cycle: the feet do not slide when the body travels by the root motion.
+
+`export_form` writes the other form alone (a vehicle body for the driving controller):
+the rig posed in its folded form, every visible part joined into `Body` except the named
+form parts, which stay nodes of their own.
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import artlib  # noqa: E402
+import bmesh  # noqa: E402
+import bpy  # noqa: E402
+from artlib import Builder, node  # noqa: E402
+from mathutils import Euler, Matrix, Quaternion, Vector  # noqa: E402
+
+FOLD_SECONDS = 2.5
+LEGS = (("L", 1), ("R", -1))
+
+
+def q(rx=0.0, ry=0.0, rz=0.0):
+    """Quaternion of an Euler XYZ rotation in degrees."""
+    return Euler((math.radians(rx), math.radians(ry), math.radians(rz)), "XYZ").to_quaternion()
+
+
+class Spec:
+    """What a hero script fills in (lengths in metres, Blender axes: Z up, facing -Y)."""
+
+    def __init__(self, root, file):
+        self.root = root            # top node name ("Ranger")
+        self.file = file            # model file name ("hero_ranger")
+        self.joints = []            # (name, parent, world rest position)
+        self.meshes = {}            # joint name -> fn(builder, side) (side +1 left, -1 right)
+        self.parts = []             # form parts: dict(name, parent, mesh, rest, car)
+        self.car = None             # fn(spec) -> joint name -> (world loc, rot, scale) of the folded pose
+        self.windows = {}           # part prefix -> (start, end) fraction of the fold
+        self.walk = 1.6             # root motion of a Walk cycle (m)
+        self.run = 3.3              # root motion of a Run cycle (m)
+        self.scale = 1.0            # meshes and joints built at hero size, then scaled
+        self.hop = 0.35             # how high the hips rise while folding (m, hero size)
+        self.fold = None            # optional fn(t_fraction, name, (loc, rot, scale)) -> (loc, rot, scale)
+        self.spin_wheels = True
+        self.arm_swing = 1.0
+        self.change = None          # (to_keys, back_keys): a change clip posed by key poses
+                                    # instead of a fold into a form (the giant's power-up)
+
+
+# --------------------------------------------------------------------------- build
+def build(spec):
+    artlib.reset()
+    root = node(spec.root)
+    joints, world = {}, {}
+    k = spec.scale
+    for name, parent, pos in spec.joints:
+        p = joints[parent] if parent else root
+        pos = Vector(pos) * k
+        pw = world[parent] if parent else Vector((0, 0, 0))
+        j = node(name, p, tuple(pos - pw))
+        j.rotation_mode = "QUATERNION"
+        joints[name] = j
+        world[name] = pos
+    for name, _parent, _pos in spec.joints:
+        fn = spec.meshes.get(name.split(".")[0])
+        if fn is None:
+            continue
+        b = Builder()
+        side = -1 if name.endswith(".R") else 1
+        fn(b, side)
+        if not b.empty():
+            obj = b.finish(name + ".Mesh", joints[name])
+            if k != 1.0:
+                obj.data.transform(Matrix.Scale(k, 4))
+    node("Socket.Weapon", joints["Hand.R"], (0.0, -0.03 * k, -0.1 * k))
+    node("Socket.Back", joints["Chest"], (0.0, 0.3 * k, 0.3 * k))
+    parts = {}
+    for p in spec.parts:
+        b = Builder()
+        p["mesh"](b)
+        o = b.finish(p["name"], joints[p["parent"]])
+        if k != 1.0:
+            o.data.transform(Matrix.Scale(k, 4))
+        o.rotation_mode = "QUATERNION"
+        parts[p["name"]] = o
+    return root, joints, parts, world
+
+
+def world_matrix(loc, rot, scale):
+    s = scale if hasattr(scale, "__len__") else (scale, scale, scale)
+    return Matrix.LocRotScale(Vector(loc), rot, Vector(s))
+
+
+def local_from_world(spec, car_world, world_rest):
+    """Locals of every joint from world placements {name: (loc, rot, scale)}."""
+    mats = {None: Matrix.Identity(4)}
+    out = {}
+    for name, parent, _pos in spec.joints:
+        if name in car_world:
+            wm = world_matrix(*car_world[name])
+        else:  # not moved: keep its rest offset from the parent's new place
+            off = world_rest[name] - (world_rest[parent] if parent else Vector((0, 0, 0)))
+            wm = mats[parent] @ Matrix.Translation(off)
+        mats[name] = wm
+        out[name] = (mats[parent].inverted() @ wm).decompose()
+    return out, mats
+
+
+def fk(spec, world_rest, rots, hips=(0, 0, 0), scales=None):
+    """World matrices of a pose given local rotations (degrees) about the rest joints."""
+    mats = {None: Matrix.Identity(4)}
+    out = {}
+    for name, parent, _pos in spec.joints:
+        off = world_rest[name] - (world_rest[parent] if parent else Vector((0, 0, 0)))
+        if parent is None:
+            off = off + Vector(hips) * spec.scale
+        s = (scales or {}).get(name, 1.0)
+        lm = Matrix.LocRotScale(off, q(*rots.get(name, (0, 0, 0))), Vector((s, s, s)))
+        mats[name] = mats[parent] @ lm
+        out[name] = mats[name].decompose()
+    return out
+
+
+def fit(parent_world, rot, scale, mesh_point, target):
+    """Local (loc, rot, scale) that puts mesh_point of a node at world `target`."""
+    pw_inv = parent_world.inverted()
+    local_target = pw_inv @ Vector(target)
+    local_rot = pw_inv.to_quaternion() @ rot
+    s = scale if hasattr(scale, "__len__") else (scale, scale, scale)
+    loc = local_target - local_rot @ (Vector(s) * Vector(mesh_point))
+    return loc, local_rot, Vector(s)
+
+
+def poses(spec, joints, parts, world_rest):
+    """Rest (robot) and folded locals of every animated node."""
+    k = spec.scale
+    rest = {}
+    for name, o in joints.items():
+        rest[name] = (o.location.copy(), Quaternion(), Vector((1, 1, 1)))
+    rest_mats = {n: Matrix.Translation(world_rest[n]) for n in joints}
+    if spec.car is None:
+        return rest, rest
+    car_world = spec.car(spec, world_rest)
+    car, car_mats = local_from_world(spec, car_world, world_rest)
+    for p in spec.parts:
+        name, parent = p["name"], p["parent"]
+        for which, mats, out in (("rest", rest_mats, rest), ("car", car_mats, car)):
+            how = p.get(which, "same")
+            if how == "same":  # rides along with its joint unchanged
+                out[name] = rest[name]
+            elif how[0] == "local":  # (local position, rotation, scale) under the joint
+                _w, loc, rot, scale = how
+                s3 = scale if hasattr(scale, "__len__") else (scale, scale, scale)
+                out[name] = (Vector(loc) * k, rot, Vector(s3))
+            else:  # ("world", target, rotation, scale, mesh point at the target)
+                _w, loc, rot, scale, point = how
+                out[name] = fit(mats[parent], rot, scale, Vector(point) * k, Vector(loc) * k)
+    return rest, car
+
+
+# --------------------------------------------------------------------------- clips
+def apply(o, loc, rot, scale):
+    o.location = loc
+    o.rotation_quaternion = rot
+    o.scale = scale
+
+
+def blend(a, b, w):
+    rb = b[1] if a[1].dot(b[1]) >= 0 else -b[1]
+    return (a[0].lerp(b[0], w), a[1].slerp(rb, w), a[2].lerp(b[2], w))
+
+
+def fold_pose(spec, f, nodes, rest, car):
+    """The pose at fraction f (0..1) of TransformerToCar: parts move in their windows,
+    the hips rise while the limbs fold under, the body settles on its wheels at the end."""
+    k = spec.scale
+    for name, o in nodes.items():
+        a, b = spec.windows.get(name, spec.windows[name.split(".")[0]])
+        w = artlib.window(f, a, b)
+        loc, rot, scale = blend(rest[name], car[name], w)
+        if name == "Hips":
+            lift = spec.hop * k * math.sin(math.pi * artlib.window(f, 0.1, 0.82))
+            dip = -0.06 * k * math.sin(math.pi * artlib.window(f, 0.0, 0.12))
+            settle = -0.05 * k * math.sin(2 * math.pi * artlib.window(f, 0.86, 1.0)) * (1 - artlib.window(f, 0.9, 1.0))
+            loc = loc + Vector((0, 0, lift + dip + settle))
+        if name.startswith("Wheel") and spec.spin_wheels:
+            spin = 2 * math.pi * artlib.window(f, 0.55, 1.0)
+            rot = rot @ Quaternion((1, 0, 0), spin)
+        if spec.fold:
+            loc, rot, scale = spec.fold(f, name, (loc, rot, scale))
+        apply(o, loc, rot, scale)
+
+
+def leg_lengths(world_rest, side):
+    hip = world_rest["Thigh." + side]
+    knee = world_rest["Shin." + side]
+    ankle = world_rest["Foot." + side]
+    # Lengths in the leg's swing plane (Y-Z): the joints stand straight above each other.
+    return (Vector((0, knee.y - hip.y, knee.z - hip.z)).length,
+            Vector((0, ankle.y - knee.y, ankle.z - knee.z)).length)
+
+
+def solve_leg(l1, l2, dy, dz):
+    """Thigh and shin X rotations (radians, + swings backward) that put the ankle at
+    (dy, dz) from the hip, knee forward; out of reach the leg points straight at it."""
+    d = math.hypot(dy, dz)
+    d = max(0.2 * (l1 + l2), min(d, l1 + l2))
+    phi = math.atan2(dy, -dz)
+    a = math.acos(max(-1.0, min(1.0, (l1 * l1 + d * d - l2 * l2) / (2 * l1 * d))))
+    b = math.acos(max(-1.0, min(1.0, (l2 * l2 + d * d - l1 * l1) / (2 * l2 * d))))
+    return phi - a, a + b
+
+
+def foot_track(u, duty, stride, lift, y0):
+    """Ankle (y, z offset) of a leg at phase u of its cycle: planted from the front
+    (y0 - stride/2) moving back evenly for `duty` of the cycle, then swung forward."""
+    u %= 1.0
+    if u < duty:
+        return y0 - stride / 2 + stride * (u / duty), 0.0, 0.0
+    w = (u - duty) / (1 - duty)
+    e = 0.5 - 0.5 * math.cos(math.pi * w)
+    return y0 + stride / 2 - stride * e, lift * math.sin(math.pi * w), w
+
+
+def gait_pose(spec, t, nodes, rest, world_rest, period, travel, duty, lift, drop, arm, lean, twist, bounce):
+    """Walk / Run: feet planted by a two-bone solve, the body carried by root motion."""
+    k = spec.scale
+    speed = travel / period
+    stride = speed * period * duty      # how far a planted foot moves back under the body
+    rot = {n: [0.0, 0.0, 0.0] for n in nodes}
+    u = t / period
+    hip_rest_z = world_rest["Hips"].z
+    thigh_z = world_rest["Thigh.L"].z
+    ankle_z = world_rest["Foot.L"].z
+    l1, l2 = leg_lengths(world_rest, "L")
+    reach = 0.985 * (l1 + l2)
+    tracks = {}
+    leg = l1 + l2
+    limit = hip_rest_z - drop * leg
+    for side, s in LEGS:
+        ph = u + (0.0 if side == "L" else 0.5)
+        y, z, w = foot_track(ph, duty, stride, lift * leg, 0.0)
+        tracks[side] = (y, z, w)
+        if z == 0.0:  # planted: the hips may not stand higher than the leg reaches
+            limit = min(limit, ankle_z + math.sqrt(max(0.0, reach * reach - y * y)) + (hip_rest_z - thigh_z))
+    hips_z = limit - bounce * k * (0.5 + 0.5 * math.cos(4 * math.pi * u))
+    hip_off = hips_z - hip_rest_z
+    for side, s in LEGS:
+        y, z, w = tracks[side]
+        dy = y - world_rest["Thigh." + side].y
+        dz = (ankle_z + z) - (thigh_z + hip_off)
+        th, sh = solve_leg(l1, l2, dy, dz)
+        toe = -0.35 * math.sin(math.pi * w) if w > 0 else 0.0
+        rot["Thigh." + side][0] = math.degrees(th)
+        rot["Shin." + side][0] = math.degrees(sh)
+        rot["Foot." + side][0] = -math.degrees(th + sh) + math.degrees(toe)
+        # Arms swing against the legs: the left arm back while the left foot is in front.
+        a = math.cos(2 * math.pi * (u + (0.0 if side == "L" else 0.5)) + 0.4)
+        rot["UpperArm." + side][0] = arm * a * spec.arm_swing
+        rot["UpperArm." + side][1] = -s * 7.0
+        rot["ForeArm." + side][0] = -(20.0 + 0.6 * arm) - 0.4 * arm * max(0.0, -a)
+        rot["Hand." + side][1] = -s * 4.0
+    tw = math.sin(2 * math.pi * u)
+    rot["Spine"][0] = lean
+    rot["Spine"][2] = twist * tw
+    rot["Chest"][2] = -1.6 * twist * tw
+    rot["Head"][2] = 0.8 * twist * tw
+    rot["Head"][0] = -0.6 * lean
+    pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0, hip_off))})
+    return tracks
+
+
+def pose_rest(nodes, rest, rot, off):
+    for name, o in nodes.items():
+        loc, r, scale = rest[name]
+        if name in rot:
+            r = r @ q(*rot[name])
+        if name in off:
+            loc = loc + off[name]
+        apply(o, loc, r, scale)
+
+
+def planted_legs(spec, world_rest, rot, hips_drop, feet_y=None):
+    """Bend the legs so that both feet stay flat on the ground under a lowered body."""
+    l1, l2 = leg_lengths(world_rest, "L")
+    for side, s in LEGS:
+        fy = (feet_y or {}).get(side, 0.0) * spec.scale
+        dy = world_rest["Foot." + side].y + fy - world_rest["Thigh." + side].y
+        dz = world_rest["Foot." + side].z - (world_rest["Thigh." + side].z - hips_drop)
+        th, sh = solve_leg(l1, l2, dy, dz)
+        rot["Thigh." + side][0] += math.degrees(th)
+        rot["Shin." + side][0] = math.degrees(sh)
+        rot["Foot." + side][0] = -math.degrees(th + sh)
+
+
+def idle_pose(spec, t, nodes, rest, world_rest):
+    k = spec.scale
+    p = 2 * math.pi * t
+    rot = {n: [0.0, 0.0, 0.0] for n in nodes}
+    drop = (0.035 + 0.012 * (1 - math.cos(p)) / 2) * k
+    planted_legs(spec, world_rest, rot, drop)
+    for side, s in LEGS:
+        rot["Thigh." + side][1] = -s * 3.0
+        rot["Foot." + side][1] = s * 3.0
+        rot["UpperArm." + side][0] = 3.0 * math.cos(p)
+        rot["UpperArm." + side][1] = -s * 6.0
+        rot["ForeArm." + side][0] = -12.0
+    rot["Chest"][0] = 2.0 * math.sin(p)
+    rot["Head"][2] = 8.0 * math.sin(p + 0.6)
+    rot["Head"][0] = -2.0 * math.sin(p)
+    pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0, -drop))})
+
+
+def airborne_pose(spec, t, nodes, rest, world_rest):
+    """The jump and fall: knees drawn up, one leg ahead, arms out for balance."""
+    p = 2 * math.pi * t / 0.8
+    rot = {n: [0.0, 0.0, 0.0] for n in nodes}
+    sn = math.sin(p)
+    rot["Thigh.L"][0] = -52 + 6 * sn
+    rot["Shin.L"][0] = 70 - 6 * sn
+    rot["Foot.L"][0] = -8
+    rot["Thigh.R"][0] = -12 - 5 * sn
+    rot["Shin.R"][0] = 48 + 5 * sn
+    rot["Foot.R"][0] = 22
+    for side, s in LEGS:
+        rot["Thigh." + side][1] = -s * 6
+        rot["UpperArm." + side][0] = -18 + 8 * math.sin(p + s)
+        rot["UpperArm." + side][1] = -s * (32 + 6 * math.sin(p + 0.5 * s))
+        rot["ForeArm." + side][0] = -38
+        rot["Hand." + side][1] = -s * 10
+    rot["Spine"][0] = 8 + 2 * sn
+    rot["Head"][0] = -10
+    off = {"Hips": Vector((0, 0, 0.03 * spec.scale * sn))}
+    pose_rest(nodes, rest, rot, off)
+
+
+def crouch_pose(spec, t, nodes, rest, world_rest):
+    """Crouched idle: hips low over bent knees, feet flat, guard up, breathing."""
+    p = 2 * math.pi * t
+    rot = {n: [0.0, 0.0, 0.0] for n in nodes}
+    l1, l2 = leg_lengths(world_rest, "L")
+    drop = (0.38 * (l1 + l2) + 0.01 * spec.scale * (1 - math.cos(p)) / 2)
+    for side, s in LEGS:
+        rot["Thigh." + side][1] = -s * 8
+        rot["Foot." + side][1] = s * 8
+    planted_legs(spec, world_rest, rot, drop, {"L": -0.08, "R": 0.12})
+    for side, s in LEGS:
+        rot["UpperArm." + side][0] = -30 + 2 * math.sin(p)
+        rot["UpperArm." + side][1] = -s * 14
+        rot["ForeArm." + side][0] = -62
+        rot["Hand." + side][1] = -s * 8
+    rot["Spine"][0] = -26 - 1.5 * math.sin(p)
+    rot["Chest"][0] = -8
+    rot["Head"][0] = 24
+    rot["Head"][2] = 6 * math.sin(p)
+    pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0.04 * spec.scale, -drop))})
+
+
+def keyed_pose(spec, t, nodes, rest, world_rest, keys):
+    """A clip posed by key poses [(seconds, {joint: (rx, ry, rz)}, hips drop (m), feet planted)],
+    eased between keys. Planted keys bend the legs so that the feet stay on the ground."""
+    for (t0, r0, d0, p0), (t1, r1, d1, p1) in zip(keys, keys[1:]):
+        if t0 <= t <= t1:
+            break
+    w = artlib.smooth((t - t0) / (t1 - t0)) if t1 > t0 else 1.0
+    rot = {n: [0.0, 0.0, 0.0] for n in nodes}
+    for name in set(r0) | set(r1):
+        a, b = r0.get(name, (0, 0, 0)), r1.get(name, (0, 0, 0))
+        rot[name] = [x + (y - x) * w for x, y in zip(a, b)]
+    drop = (d0 + (d1 - d0) * w) * spec.scale
+    if p0 and p1:
+        for side, _s in LEGS:
+            rot["Shin." + side][0] = 0.0
+            rot["Foot." + side][0] = 0.0
+        planted_legs(spec, world_rest, rot, drop)
+    pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0, -drop))})
+
+
+# --------------------------------------------------------------------------- check
+def foot_slide(spec, nodes, sample, period, travel, frames):
+    """The worst drift (m) of a planted foot over the ground while the body moves by
+    its root motion: 0 means the stride matches the root motion."""
+    worst = 0.0
+    for side in ("L", "R"):
+        planted = []
+        for f in range(frames + 1):
+            t = f / artlib.FPS
+            tracks = sample(t)
+            bpy.context.view_layer.update()
+            y = nodes["Foot." + side].matrix_world.translation.y
+            if tracks[side][1] == 0.0:
+                planted.append(y - travel * t / period)  # the body moves to -Y (forward)
+            else:
+                if len(planted) > 1:
+                    worst = max(worst, max(planted) - min(planted))
+                planted = []
+        if len(planted) > 1:
+            worst = max(worst, max(planted) - min(planted))
+    return worst
+
+
+# --------------------------------------------------------------------------- make
+def make(spec):
+    """Build the robot, record every clip and write SPEC.file.glb; returns the rig."""
+    root, joints, parts, world_rest = build(spec)
+    rest, car = poses(spec, joints, parts, world_rest)
+    nodes = dict(joints)
+    nodes.update(parts)
+    targets = [nodes[n] for n in sorted(nodes)]
+    fps = artlib.FPS
+    k = spec.scale
+    # period, travel, duty, lift and drop (shares of the leg), arm swing, lean, twist, bounce
+    walk = (1.0, spec.walk * k, 0.52, 0.12, 0.1, 22, 3, 4, 0.012)
+    run = (0.6, spec.run * k, 0.3, 0.3, 0.2, 46, 14, 7, 0.02)
+
+    def gait(args):
+        return lambda t: gait_pose(spec, t, nodes, rest, world_rest, *args)
+
+    for clip, args in (("Walk", walk), ("Run", run)):
+        slide = foot_slide(spec, nodes, gait(args), args[0], args[1], int(round(args[0] * fps)))
+        print("robot: %s %s planted feet drift %.3f m over a cycle of %.2f m" % (spec.file, clip, slide, args[1]))
+        if slide > 0.02 * k:
+            raise SystemExit("robot: %s %s: the feet slide %.3f m" % (spec.file, clip, slide))
+
+    artlib.key_clip("Idle", fps, targets, lambda t: idle_pose(spec, t, nodes, rest, world_rest))
+    artlib.key_clip("Walk", fps, targets, gait(walk), {"root_motion": [0.0, 0.0, walk[1]]})
+    artlib.key_clip("Run", int(round(0.6 * fps)), targets, gait(run), {"root_motion": [0.0, 0.0, run[1]]})
+    artlib.key_clip("Airborne", int(round(0.8 * fps)), targets, lambda t: airborne_pose(spec, t, nodes, rest, world_rest))
+    artlib.key_clip("Crouch", fps, targets, lambda t: crouch_pose(spec, t, nodes, rest, world_rest))
+    n = int(round(FOLD_SECONDS * fps))
+    if spec.change:
+        to_keys, back_keys = spec.change
+        artlib.key_clip("TransformerToCar", n, targets,
+                        lambda t: keyed_pose(spec, t, nodes, rest, world_rest, to_keys), {"loop": False})
+        artlib.key_clip("CarToTransformer", n, targets,
+                        lambda t: keyed_pose(spec, t, nodes, rest, world_rest, back_keys), {"loop": False})
+    else:
+        artlib.key_clip("TransformerToCar", n, targets,
+                        lambda t: fold_pose(spec, t / FOLD_SECONDS, nodes, rest, car), {"loop": False})
+        artlib.key_clip("CarToTransformer", n, targets,
+                        lambda t: fold_pose(spec, 1.0 - t / FOLD_SECONDS, nodes, rest, car), {"loop": False})
+    for name, o in nodes.items():
+        apply(o, *rest[name])
+    artlib.export(spec.file)
+    return root, nodes, rest, car
+
+
+def export_form(spec, nodes, car, form_root, keep, drop=()):
+    """Write the folded form alone as FORM file: `keep` nodes (wheels, lamps, cabin) stay
+    nodes of their own directly under `form_root`; every other visible part is joined
+    into `Body`. Parts listed in `drop` (tucked away inside the shell) are left out."""
+    for name, o in nodes.items():
+        apply(o, *car[name])
+        if o.animation_data:
+            o.animation_data_clear()
+    bpy.context.view_layer.update()
+    top = node(form_root)
+    body = Builder()
+    body.bm.free()
+    body_me = bpy.data.meshes.new("Body.Joined")
+    bm = bmesh.new()
+    kept = {}
+    for o in sorted(bpy.data.objects, key=lambda x: x.name):
+        if o.type != "MESH" or o.name in drop:
+            continue
+        if o.name in keep:
+            kept[o.name] = o
+            continue
+        me = o.data.copy()
+        me.transform(o.matrix_world)
+        if o.matrix_world.determinant() < 0:
+            me.flip_normals()
+        # Materials by name into the joined mesh's slots.
+        tmp = bmesh.new()
+        tmp.from_mesh(me)
+        for f in tmp.faces:
+            key = me.materials[f.material_index].name
+            f.material_index = body._index(key)
+        tmp.to_mesh(me)
+        tmp.free()
+        bm.from_mesh(me)
+        bpy.data.meshes.remove(me)
+    bm.to_mesh(body_me)
+    bm.free()
+    for key in body.mats:
+        body_me.materials.append(artlib.material(key))
+    for p in body_me.polygons:
+        p.use_smooth = False
+    parts = {}
+    for name, o in kept.items():
+        mw = o.matrix_world.copy()
+        loc, rot, scale = mw.decompose()
+        me = o.data.copy()
+        me.transform(Matrix.LocRotScale(Vector((0, 0, 0)), rot, scale))
+        parts[name] = (me, loc)
+    for o in list(bpy.data.objects):
+        if o is not top:
+            bpy.data.objects.remove(o)
+    if "Body" in bpy.data.meshes:
+        bpy.data.meshes.remove(bpy.data.meshes["Body"])
+    body_me.name = "Body"
+    ob = bpy.data.objects.new("Body", body_me)
+    bpy.context.scene.collection.objects.link(ob)
+    ob.parent = top
+    for name in sorted(parts):
+        me, loc = parts[name]
+        if name in bpy.data.meshes and bpy.data.meshes[name] is not me:
+            bpy.data.meshes.remove(bpy.data.meshes[name])
+        me.name = name
+        o = bpy.data.objects.new(name, me)
+        bpy.context.scene.collection.objects.link(o)
+        o.parent = top
+        o.location = loc
+    for a in list(bpy.data.actions):
+        bpy.data.actions.remove(a)
+    artlib.export(spec.file + "_form")
+
+
+def script_main(spec, form=None):
+    """The usual end of a hero script: the robot file, then its form file if any."""
+    _root, nodes, _rest, car = make(spec)
+    if form:
+        export_form(spec, nodes, car, **form)
