@@ -24,6 +24,9 @@ void registerHeroesComponents() {
   registerComponent<CameraControl>("CameraControl");
   registerComponent<CursorLockHide>("CursorLockHide");
   registerComponent<MouseMove>("MouseMove");
+  registerComponent<Manager>("Manager");
+  registerComponent<LevelManager>("LevelManager");
+  registerComponent<Transformation>("Transformation");
   OrbitCamera::holdTarget = heroCameraHoldsTarget;
 }
 

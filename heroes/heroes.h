@@ -1,6 +1,6 @@
 #pragma once
-// heroes: the hero cameras and look controls, and the small scene components for
-// physics and object lifetime. docs/HEROES.md lists what each does.
+// heroes: the hero roster and its change of form, the hero cameras and look controls,
+// and the small scene components for physics and object lifetime. docs/HEROES.md lists what each does.
 
 #include "heroes/ball_controller.h"
 #include "heroes/circular_gravity.h"
@@ -8,7 +8,10 @@
 #include "heroes/follow_camera.h"
 #include "heroes/lifetime.h"
 #include "heroes/physics_links.h"
+#include "heroes/player_health.h"
+#include "heroes/roster.h"
 #include "heroes/smooth_mouse_look.h"
+#include "heroes/transformation.h"
 #include "heroes/trigger_volumes.h"
 
 namespace ts {
