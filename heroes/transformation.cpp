@@ -16,7 +16,7 @@ void setOn(const ObjectRef& o, bool on) {
 }
 
 // The first levels teach one hero at a time: no swapping there.
-constexpr int kLastLevelWithoutSwap = 3;
+bool levelWithoutSwap(int level) { return level >= 1 && level <= 3; }
 }  // namespace
 
 std::string Transformation::where() const { return "Transformation on \"" + gameObject().path() + "\""; }
@@ -95,7 +95,7 @@ Routine Transformation::Tranform() {
 }
 
 void Transformation::showSwapButtonForLevel() {
-  setOn(SwapButton, GameManager::Instance().CurrentLevel > kLastLevelWithoutSwap);
+  setOn(SwapButton, !levelWithoutSwap(GameManager::Instance().CurrentLevel));
 }
 
 void Transformation::toRobotStep() {
