@@ -2,6 +2,7 @@
 
 #include "ads/ads.h"
 #include "app/samples.h"
+#include "combat/combat.h"
 #include "flow/flow.h"
 #include "heroes/heroes.h"
 #include "online/online.h"
@@ -34,6 +35,7 @@ void registerAllComponents() {
   // The game.
   registerFlowComponents();
   registerHeroesComponents();
+  registerCombatComponents();
   registerOnlineComponents();
   registerAdsComponents();
   registerSampleComponents();

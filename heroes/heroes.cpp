@@ -26,6 +26,9 @@ void registerHeroesComponents() {
   registerComponent<MouseMove>("MouseMove");
   registerComponent<ThirdPersonUserControl>("ThirdPersonUserControl");
   registerComponent<ThirdPersonCharacter>("ThirdPersonCharacter");
+  registerComponent<Manager>("Manager");
+  registerComponent<LevelManager>("LevelManager");
+  registerComponent<Transformation>("Transformation");
   OrbitCamera::holdTarget = heroCameraHoldsTarget;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// heroes: the hero cameras and look controls, the small scene components for physics
-// and object lifetime, and the robot body's locomotion. docs/HEROES.md lists what each does.
+// heroes: the hero roster and its change of form, the robot body's locomotion, the hero
+// cameras and look controls, and the small scene components for physics and object
+// lifetime. docs/HEROES.md lists what each does.
 
 #include "heroes/ball_controller.h"
 #include "heroes/circular_gravity.h"
@@ -8,8 +9,11 @@
 #include "heroes/follow_camera.h"
 #include "heroes/lifetime.h"
 #include "heroes/physics_links.h"
+#include "heroes/player_health.h"
+#include "heroes/roster.h"
 #include "heroes/smooth_mouse_look.h"
 #include "heroes/third_person.h"
+#include "heroes/transformation.h"
 #include "heroes/trigger_volumes.h"
 
 namespace ts {

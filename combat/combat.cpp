@@ -1,0 +1,26 @@
+#include "combat/combat.h"
+
+#include "flow/kiv_game_controller.h"
+#include "heroes/roster.h"
+
+namespace ts {
+
+namespace {
+AchievementFacts currentAchievementFacts() {
+  AchievementFacts f;
+  if (Manager* roster = Manager::Instance()) f.playerIndex = roster->PlayerIndex;
+  if (HealthManager* h = HealthManager::instance()) {
+    f.hasHealth = true;
+    f.diedOneTime = h->diedOneTime;
+    f.revivesTaken = h->revivesTaken;
+  }
+  return f;
+}
+}  // namespace
+
+void registerCombatComponents() {
+  registerComponent<HealthManager>("HealthManager");
+  Kiv_GameController::achievementFacts = currentAchievementFacts;
+}
+
+}  // namespace ts
