@@ -131,8 +131,12 @@ def d_cut(shape, *holes):
     return lambda x, y: max(shape(x, y), -min(h(x, y) for h in holes))
 
 
-def icon(size, shape, outline=0.045):
-    """White where the shape is, a dark outline `outline` wide around it (unit square)."""
+def icon(size, shape, outline=0.045, badge=None):
+    """White where the shape is, a dark outline `outline` wide around it (unit square).
+    `badge` (r, g, b): the icon sits on a disc of that colour with a dark rim, for a button
+    whose own image is the icon."""
+    if badge:
+        return badge_icon(size, shape, outline, badge)
     rows = []
     px = 1.0 / size
     for j in range(size):
@@ -150,6 +154,29 @@ def icon(size, shape, outline=0.045):
             v = [round(18 + (255 - 18) * fill / max(a, 1e-6) * min(1, fill + 0.0)) for _ in range(3)]
             g = fill / a if a else 0
             row.append((round(20 + 235 * g), round(24 + 231 * g), round(38 + 217 * g), round(a * 255)))
+        rows.append(row)
+    return rows
+
+
+def badge_icon(size, shape, outline, colour):
+    disc = d_circle(0.5, 0.5, 0.47)
+    px = 1.0 / size
+    rows = []
+    for j in range(size):
+        row = []
+        for i in range(size):
+            x, y = (i + 0.5) * px, (j + 0.5) * px
+            # The icon shrunk to 62% in the middle of the disc.
+            d = shape(0.5 + (x - 0.5) / 0.62, 0.5 + (y - 0.5) / 0.62) * 0.62
+            fill = min(1.0, max(0.0, 0.5 - d / px))
+            ring = min(1.0, max(0.0, 0.5 - (d - outline * 0.7) / px))
+            dd = disc(x, y)
+            a = min(1.0, max(0.0, 0.5 - dd / px))
+            rim = min(1.0, max(0.0, 0.5 - (-dd - 0.03) / px))  # 1 near the disc's edge
+            base = [c * (1 - 0.55 * rim) for c in colour]
+            base = [b * (1 - ring) + 20 * ring for b in base]
+            col = [b * (1 - fill) + 255 * fill for b in base]
+            row.append((round(col[0]), round(col[1]), round(col[2]), round(a * 255)))
         rows.append(row)
     return rows
 
@@ -268,6 +295,9 @@ def main():
     png(os.path.join(out, "joystick_ring.png"), 128, 128, ring_sprite(128, 0.45, 0.06))
     for name, shape in icons().items():
         png(os.path.join(out, name + ".png"), 128, 128, icon(128, shape))
+    # The transform button's two faces: its own image is the icon, so the disc is baked in.
+    for name, shape in (("button_to_car", car_shape(0.02)), ("button_to_robot", robot_shape())):
+        png(os.path.join(out, name + ".png"), 128, 128, icon(128, shape, badge=(236, 142, 32)))
 
 
 if __name__ == "__main__":

@@ -63,9 +63,10 @@ std::string KeyHint::hintText() const {
 }
 
 void KeyHint::onStart() {
-  Text* text = gameObject().getComponent<Text>();
+  // The label is on the hint's object or below it (a small pad with the label on top).
+  Text* text = gameObject().getComponentInChildren<Text>();
   if (!text) {
-    Log::warn("KeyHint on \"", gameObject().path(), "\": no Text on the object to show the key of \"", buttonName, "\"");
+    Log::warn("KeyHint on \"", gameObject().path(), "\": no Text on or below the object to show the key of \"", buttonName, "\"");
     return;
   }
   text->setText(hintText());

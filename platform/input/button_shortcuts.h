@@ -9,7 +9,8 @@
 //   {"name": "TransformBtn", "components": [..., {"type": "Button", ...},
 //     {"type": "ButtonShortcut", "fields": {"buttonName": "Transform"}}],
 //    "children": [{"name": "Key", "components": [{"type": "RectTransform", ...},
-//     {"type": "Text", ...}, {"type": "KeyHint", "fields": {"buttonName": "Transform"}}]}]}
+//     {"type": "Panel", ...}, {"type": "KeyHint", "fields": {"buttonName": "Transform"}}],
+//     "children": [{"name": "Label", "components": [..., {"type": "Text", ...}]}]}]}
 
 #include <string>
 
@@ -34,7 +35,7 @@ class ButtonShortcut : public Component {
 };
 
 // Shows the desktop key of a virtual button (the first key the project's input map gives
-// it, in short: "T", "Tab", "Ctrl") in the Text on its object, while no touch has been seen
+// it, in short: "T", "Tab", "Ctrl") in the Text on its object or below it, while no touch has been seen
 // (Input::touchSeen). After the first touch the hint switches its object off for the rest
 // of the run. `keyText`, when set, is shown instead (the stick's "WASD").
 class KeyHint : public Component {
