@@ -80,10 +80,12 @@ TEST_F(GamePlaySceneTest, ALossShowsTheFailurePanelWithItsReason) {
   start(2, "flow_lose_level2.jsonl");
   play(1.2f);
   EXPECT_EQ(text("Canvas/Instruction"), "Go to the second marker");
-  EXPECT_TRUE(shown("Heroes/Rook"));
+  EXPECT_TRUE(shown("Heroes/Ranger/Robot"));
+  EXPECT_TRUE(log->hasInfo("i ============ 0"));
   play(0.5f);
-  EXPECT_TRUE(shown("Heroes/Blaze")) << "the swap button of the active hero's controls";
-  EXPECT_FALSE(shown("Heroes/Rook"));
+  EXPECT_TRUE(shown("Heroes/Bulwark/Robot")) << "the HUD's swap button runs the roster's swap";
+  EXPECT_FALSE(shown("Heroes/Ranger/Robot"));
+  EXPECT_TRUE(log->hasInfo("i ============ 1"));
   play(5.0f);
   EXPECT_EQ(clicks->errors, "");
   EXPECT_TRUE(shown("Canvas/LevelFailed"));
