@@ -1,6 +1,7 @@
 // The shipped gameplay scene played through its HUD: input-script clicks on the demo and
 // control buttons, the real level controller, the save file and the games service.
 
+#include "app/register_all.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "tests/flow/flow_fixture.h"
@@ -33,6 +34,10 @@ class ClickScript : public EngineSystem {
 
 class GamePlaySceneTest : public FlowTest {
  protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    registerAllComponents();
+  }
   void start(int level, const char* script) {
     EngineConfig cfg;
     cfg.launch["level"] = level;
@@ -132,7 +137,13 @@ namespace {
 
 // The end panels as drawn by the real renderer on an offscreen surface. With
 // TS_FLOW_SHOTS=DIR set the pictures are kept there for a look.
-class GamePlayPicturesTest : public FlowTest {};
+class GamePlayPicturesTest : public FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    registerAllComponents();
+  }
+};
 
 TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
   struct Case {
