@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/register_all.h"
 #include "flow/flow.h"
 #include "online/online.h"
 #include "platform/audio/audio.h"
@@ -27,6 +28,9 @@ class FlowTest : public EngineTest {
     registerRenderComponents();
     registerFlowComponents();
     registerOnlineComponents();
+    // The shipped gameplay scene (loaded by the next-level and retry buttons too) holds
+    // every kind of component: the street, the heroes and the HUD.
+    registerAllComponents();
     freshRun();
     EngineTest::SetUp();
     installServices();

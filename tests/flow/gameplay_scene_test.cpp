@@ -1,7 +1,6 @@
 // The shipped gameplay scene played through its HUD: input-script clicks on the demo and
 // control buttons, the real level controller, the save file and the games service.
 
-#include "app/register_all.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "tests/flow/flow_fixture.h"
@@ -34,10 +33,6 @@ class ClickScript : public EngineSystem {
 
 class GamePlaySceneTest : public FlowTest {
  protected:
-  void SetUp() override {
-    FlowTest::SetUp();
-    registerAllComponents();
-  }
   void start(int level, const char* script) {
     EngineConfig cfg;
     cfg.launch["level"] = level;
@@ -137,13 +132,7 @@ namespace {
 
 // The end panels as drawn by the real renderer on an offscreen surface. With
 // TS_FLOW_SHOTS=DIR set the pictures are kept there for a look.
-class GamePlayPicturesTest : public FlowTest {
- protected:
-  void SetUp() override {
-    FlowTest::SetUp();
-    registerAllComponents();
-  }
-};
+class GamePlayPicturesTest : public FlowTest {};
 
 TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
   struct Case {
