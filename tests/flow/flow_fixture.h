@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/register_all.h"
 #include "flow/flow.h"
 #include "online/online.h"
 #include "platform/audio/audio.h"
@@ -28,9 +27,6 @@ class FlowTest : public EngineTest {
     registerRenderComponents();
     registerFlowComponents();
     registerOnlineComponents();
-    // The shipped gameplay scene (loaded by the next-level and retry buttons too) holds
-    // every kind of component: the street, the heroes and the HUD.
-    registerAllComponents();
     freshRun();
     EngineTest::SetUp();
     installServices();
