@@ -1,6 +1,7 @@
 // The shipped gameplay scene played through its HUD: input-script clicks on the demo and
 // control buttons, the real level controller, the save file and the games service.
 
+#include "app/register_all.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "tests/flow/flow_fixture.h"
@@ -156,6 +157,7 @@ TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
     installInput(engine());
     installServices();
     installUi(engine());
+    registerAllComponents();  // the street, the heroes and the HUD
     ASSERT_TRUE(engine().scenes().loadNow("GamePlay")) << log->dump();
     step(2);
     c.end();
