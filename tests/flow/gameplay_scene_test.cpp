@@ -44,6 +44,7 @@ class GamePlaySceneTest : public FlowTest {
     installServices();
     installUi(engine());
     clicks = &engine().addSystem(std::make_unique<ClickScript>(testDataDir() / script));
+    registerAllComponents();  // the street, the heroes and the HUD
     ASSERT_TRUE(engine().scenes().loadNow("GamePlay")) << log->dump();
   }
   ClickScript* clicks = nullptr;
