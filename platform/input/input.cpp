@@ -32,7 +32,7 @@ namespace {
 
 // One queued change, applied at the start of the next frame.
 struct Change {
-  enum Type { KeyChange, PadButton, PadAxis, PadRemoved, PointerMove, PointerButton, VirtualAxis, VirtualButton, FocusLost };
+  enum Type { KeyChange, PadButton, PadAxis, PadRemoved, PointerMove, PointerButton, VirtualAxis, VirtualButton, FocusLost, Touch };
   Type type;
   int64_t frame = 0;  // frame during which it came in; applied at the start of a later one
   int a = 0;  // key, or gamepad instance
@@ -291,6 +291,8 @@ void Input::setPointer(Vec2 position, std::optional<bool> down) {
   }
 }
 
+void Input::noteTouch() { impl_->push(Change{Change::Touch}); }
+
 void Input::onSdlEvent(const SDL_Event& e) {
   Impl& s = *impl_;
   switch (e.type) {
@@ -317,9 +319,14 @@ void Input::onSdlEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       Vec2 pos(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      // SDL turns the first finger into mouse events too; those say where they came from.
+      const bool touch = e.button.which == SDL_TOUCH_MOUSEID;
       if (e.button.button == SDL_BUTTON_LEFT) {
+        if (touch) noteTouch();
         setPointer(pos, down);
-        ScriptEvents::record(Json{{"pointer", pointerJson(pos)}, {"down", down}});
+        Json line{{"pointer", pointerJson(pos)}, {"down", down}};
+        if (touch) line["touch"] = true;
+        ScriptEvents::record(line);
       } else {
         Key k = e.button.button == SDL_BUTTON_RIGHT ? Key::Mouse1 : e.button.button == SDL_BUTTON_MIDDLE ? Key::Mouse2 : Key::None;
         if (k == Key::None) return;
@@ -379,6 +386,10 @@ void Input::onSdlEvent(const SDL_Event& e) {
       }
       return;
     }
+    case SDL_FINGERDOWN:
+      // The position and press arrive as the mouse events SDL makes from the finger.
+      noteTouch();
+      return;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.push(Change{Change::FocusLost});
       return;
@@ -443,6 +454,9 @@ void Input::onFrameBegin(Engine& engine) {
         s.refresh(b);
         break;
       }
+      case Change::Touch:
+        touchSeen_ = true;
+        break;
       case Change::FocusLost:
         // The window will not hear the releases, so release everything now.
         if (pointerHeld_) {

@@ -58,6 +58,10 @@ class Input : public EngineSystem {
   // Went down / up during this frame.
   bool pointerPressed() const { return pointerPressed_; }
   bool pointerReleased() const { return pointerReleased_; }
+  // A finger has touched the screen at some time in this run (SDL finger events, pointer
+  // presses that SDL made from touches, script pointer lines marked "touch"). Mouse clicks
+  // never count. Once seen it stays seen: the desktop key hints go away for good.
+  bool touchSeen() const { return touchSeen_; }
 
   // ---- Desktop cursor (windowed runs; headless runs only keep the flags) ----
   void setCursorVisible(bool on);
@@ -77,6 +81,8 @@ class Input : public EngineSystem {
   void setKey(Key k, bool held);
   // Moves the pointer (pixels); `down` presses or releases it as the left mouse button does.
   void setPointer(Vec2 position, std::optional<bool> down = std::nullopt);
+  // Notes that a touch screen is in use (see touchSeen); lands with the next frame.
+  void noteTouch();
 
   // One SDL event from the window's event pump (keyboard, mouse, game controllers).
   // Device events are also reported to ScriptEvents::record as script lines.
@@ -103,6 +109,7 @@ class Input : public EngineSystem {
   bool pointerHeld_ = false;
   bool pointerPressed_ = false;
   bool pointerReleased_ = false;
+  bool touchSeen_ = false;
   bool cursorVisible_ = true;
   bool cursorLocked_ = false;
   bool windowed_ = false;

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/input/button_shortcuts.h"
 #include "platform/input/input.h"
 
 namespace ts {
@@ -149,6 +150,8 @@ void registerInputWidgetComponents() {
   registerComponent<OnScreenJoystick>("OnScreenJoystick");
   registerComponent<TouchPad>("TouchPad");
   registerComponent<OnScreenButton>("OnScreenButton");
+  registerComponent<ButtonShortcut>("ButtonShortcut");
+  registerComponent<KeyHint>("KeyHint");
 }
 
 }  // namespace ts

@@ -94,7 +94,8 @@ class OnScreenButton : public Component, public PointerHandler {
   bool held_ = false;
 };
 
-// Registers OnScreenJoystick, TouchPad and OnScreenButton.
+// Registers OnScreenJoystick, TouchPad, OnScreenButton, and ButtonShortcut and KeyHint
+// (platform/input/button_shortcuts.h).
 void registerInputWidgetComponents();
 
 }  // namespace ts

@@ -125,6 +125,10 @@ std::string onPointer(Engine& engine, const Json& e) {
   std::optional<bool> down;
   std::string error;
   if (!readDown(e, false, down, error)) return "pointer event " + error;
+  if (e.contains("touch")) {
+    if (!e["touch"].is_boolean()) return "pointer event \"touch\" must be true or false, got " + e["touch"].dump();
+    if (e["touch"].get<bool>()) in->noteTouch();
+  }
   in->setPointer(Vec2((*p)[0].get<float>(), (*p)[1].get<float>()), down);
   return "";
 }

@@ -1,6 +1,7 @@
 // The shipped gameplay scene played through its HUD: input-script clicks on the demo and
 // control buttons, the real level controller, the save file and the games service.
 
+#include "app/register_all.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "tests/flow/flow_fixture.h"
@@ -43,6 +44,7 @@ class GamePlaySceneTest : public FlowTest {
     installServices();
     installUi(engine());
     clicks = &engine().addSystem(std::make_unique<ClickScript>(testDataDir() / script));
+    registerAllComponents();  // the street, the heroes and the HUD
     ASSERT_TRUE(engine().scenes().loadNow("GamePlay")) << log->dump();
   }
   ClickScript* clicks = nullptr;
@@ -80,10 +82,12 @@ TEST_F(GamePlaySceneTest, ALossShowsTheFailurePanelWithItsReason) {
   start(2, "flow_lose_level2.jsonl");
   play(1.2f);
   EXPECT_EQ(text("Canvas/Instruction"), "Go to the second marker");
-  EXPECT_TRUE(shown("Heroes/Rook"));
+  EXPECT_TRUE(shown("Heroes/Ranger/Robot"));
+  EXPECT_TRUE(log->hasInfo("i ============ 0"));
   play(0.5f);
-  EXPECT_TRUE(shown("Heroes/Blaze")) << "the swap button of the active hero's controls";
-  EXPECT_FALSE(shown("Heroes/Rook"));
+  EXPECT_TRUE(shown("Heroes/Bulwark/Robot")) << "the HUD's swap button runs the roster's swap";
+  EXPECT_FALSE(shown("Heroes/Ranger/Robot"));
+  EXPECT_TRUE(log->hasInfo("i ============ 1"));
   play(5.0f);
   EXPECT_EQ(clicks->errors, "");
   EXPECT_TRUE(shown("Canvas/LevelFailed"));
@@ -154,6 +158,7 @@ TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
     installInput(engine());
     installServices();
     installUi(engine());
+    registerAllComponents();  // the street, the heroes and the HUD
     ASSERT_TRUE(engine().scenes().loadNow("GamePlay")) << log->dump();
     step(2);
     c.end();

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "app/register_all.h"
 #include "tests/flow/flow_fixture.h"
 
 namespace ts::test {
@@ -298,6 +299,7 @@ TEST_F(LevelControllerTest, ButtonsDriveTimeAndScenes) {
   EXPECT_EQ(engine().time().timeScale(), 0.0f);
   c->ResumeGame();
   EXPECT_EQ(engine().time().timeScale(), 1.0f);
+  registerAllComponents();  // the shipped gameplay scene holds the street, the heroes and the HUD
   c->NextLevel();
   EXPECT_EQ(GameManager::Instance().CurrentLevel, 2);
   EXPECT_TRUE(shown("Canvas/LoadingScreen"));

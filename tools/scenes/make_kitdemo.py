@@ -13,112 +13,19 @@ import random
 import sys
 from pathlib import Path
 
+import citylib
+from citylib import place
+
 ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "data" / "scenes" / "KitDemo.json"
-TILE = 10.0
 rng = random.Random(7)  # the same street every run
 
-ROADS = "models/city_roads#"
-BUILDINGS = "models/city_buildings#"
-PROPS = "models/city_props#"
-
-
-def place(name, model, pos, yaw=0.0, **extra):
-    o = {"name": name, "model": model, "position": [round(v, 3) for v in pos]}
-    if yaw:
-        o["rotation"] = [0, round(yaw, 3), 0]
-    o.update(extra)
-    return o
-
-
-def box_collider(size, center=(0, 0, 0), walkable=False):
-    return [
-        {"type": "BoxShape", "fields": {"size": list(size), "center": list(center)}},
-        {"type": "NavSurface", "fields": {"size": list(size), "center": list(center), "walkable": walkable}},
-    ]
-
-
-def street():
-    objs = []
-    # The main street runs along z at x = 0; the cross street along x at z = 20.
-    cross_z = 20
-    for i, z in enumerate(range(-30, 61, 10)):
-        if z == cross_z:
-            objs.append(place(f"Road {i}", ROADS + "Kit.RoadCross", (0, 0, z)))
-        elif z in (10, 30):
-            objs.append(place(f"Road {i}", ROADS + "Kit.RoadCrosswalk", (0, 0, z)))
-        else:
-            objs.append(place(f"Road {i}", ROADS + "Kit.RoadStraight", (0, 0, z)))
-    for i, x in enumerate((-30, -20, -10, 10, 20, 30)):
-        objs.append(place(f"Cross Road {i}", ROADS + "Kit.RoadStraight", (x, 0, cross_z), 90))
-    # Sidewalks beside the main street and both sides of the cross street.
-    n = 0
-    for x in (-10, 10):
-        for z in range(-30, 61, 10):
-            if z == cross_z:
-                continue
-            objs.append(place(f"Sidewalk {n}", ROADS + "Kit.Sidewalk", (x, 0, z)))
-            n += 1
-    return objs
-
-
-BUILDING_STYLES = [
-    "Kit.BuildingA_3", "Kit.BuildingA_6", "Kit.BuildingA_10",
-    "Kit.BuildingB_2", "Kit.BuildingB_3", "Kit.BuildingB_4",
-    "Kit.BuildingC_2", "Kit.BuildingC_3", "Kit.BuildingC_5",
-]
-
-
-def buildings():
-    objs = []
-    n = 0
-    for side, x in ((-1, -20), (1, 20)):
-        for z in range(-30, 61, 10):
-            if z == 20:
-                continue
-            style = BUILDING_STYLES[rng.randrange(len(BUILDING_STYLES))]
-            yaw = 90 if side < 0 else -90  # fronts face the street
-            objs.append(place(f"Building {n}", BUILDINGS + style, (x, 0, z), yaw,
-                              components=box_collider((9, 30, 9), (0, 15, 0))))
-            n += 1
-        # A second row behind, for the skyline.
-        for z in range(-30, 61, 10):
-            if z == 20:
-                continue
-            style = BUILDING_STYLES[rng.randrange(len(BUILDING_STYLES))]
-            objs.append(place(f"Building {n}", BUILDINGS + style, (x + side * 10, 0, z), 90 if side < 0 else -90))
-            n += 1
-    return objs
 
 
 def props():
-    objs = []
-    n = 0
-
-    def add(piece, pos, yaw=0.0, collider=None):
-        nonlocal n
-        extra = {}
-        if collider:
-            extra["components"] = box_collider(*collider)
-        objs.append(place(f"{piece[4:]} {n}", PROPS + piece, pos, yaw, **extra))
-        n += 1
-
-    for side in (-1, 1):
-        x_kerb = side * 6.2
-        for z in range(-30, 61, 10):
-            if z == 20:
-                continue
-            add("Kit.StreetLight", (x_kerb, 0, z - 3), 90 if side < 0 else -90, ((0.4, 5, 0.4), (0, 2.5, 0)))
-            kind = rng.randrange(4)
-            if kind == 0:
-                add("Kit.Bench", (side * 8.5, 0, z + 2), 90 if side < 0 else -90, ((0.8, 1, 2), (0, 0.5, 0)))
-            elif kind == 1:
-                add("Kit.Tree", (side * 8.0, 0, z + 1), rng.uniform(0, 360), ((0.6, 4, 0.6), (0, 2, 0)))
-            elif kind == 2:
-                add("Kit.Bin", (side * 8.8, 0, z + 1.5), 0, ((0.6, 1, 0.6), (0, 0.5, 0)))
-                add("Kit.Hydrant", (x_kerb + side * 0.4, 0, z + 3.5))
-            else:
-                add("Kit.TreePine", (side * 8.0, 0, z + 1), rng.uniform(0, 360), ((0.6, 4, 0.6), (0, 2, 0)))
+    p = citylib.Props()
+    citylib.sidewalk_props(rng, p)
+    add = p.add
     # Parked cars along the kerbs, leaving the demo's lanes free.
     for z, side, piece in ((-22, -1, "Kit.ParkedCar"), (36, -1, "Kit.Taxi"), (44, 1, "Kit.ParkedCarRed"),
                            (-26, 1, "Kit.ParkedCarRed"), (52, -1, "Kit.ParkedCar")):
@@ -134,7 +41,7 @@ def props():
     for x in (1.5, 2.5, 3.5):
         add("Kit.Cone", (x, 0, 27.5))
     add("Kit.Barrier", (-3.0, 0, 27.5), 0, ((2, 1, 0.4), (0, 0.5, 0)))
-    return objs
+    return p.objs
 
 
 def actors():
@@ -148,15 +55,8 @@ def actors():
          "components": [
              {"type": "Camera", "enabled": False, "fields": {"fieldOfView": 60, "clearMode": "Sky", "farClip": 400}},
              {"type": "VehicleCamera", "fields": {"playerVehicle": "Car"}}]},
-        {"name": "Sun", "rotation": [52, -38, 0],
-         "components": [{"type": "Light", "fields": {"intensity": 1.3, "color": "#FFF1DC", "ambient": "#56627E",
-                                                     "groundAmbient": "#40382F", "shadowDistance": 60,
-                                                     "skyZenith": "#3D7BD9", "skyHorizon": "#BFD8F0",
-                                                     "fog": True, "fogColor": "#BFD8F0", "fogStart": 70,
-                                                     "fogEnd": 240}}]},
-        {"name": "Ground", "position": [0, -0.5, 15],
-         "components": [{"type": "BoxShape", "fields": {"size": [120, 1, 120]}},
-                        {"type": "NavSurface", "fields": {"size": [120, 1, 120]}}]},
+        citylib.sun_and_sky(),
+        citylib.ground(),
         {"name": "PatrolCircuit", "components": [{"type": "WaypointCircuit", "fields": {"closed": True}}],
          "children": [{"name": "P1", "position": [-4.5, 0, -2]}, {"name": "P2", "position": [-4.5, 0, 14]},
                       {"name": "P3", "position": [-1.5, 0, 14]}, {"name": "P4", "position": [-1.5, 0, -2]}]},
@@ -176,10 +76,7 @@ def actors():
 
 
 def city():
-    # The street, the buildings and the props never move: one StaticBatch merges their
-    # meshes into a few draw calls (their colliders and nav surfaces stay as they are).
-    return {"name": "City", "components": [{"type": "StaticBatch"}],
-            "children": street() + buildings() + props()}
+    return citylib.city(citylib.street() + citylib.buildings(rng) + props())
 
 
 def scene():
@@ -196,13 +93,7 @@ def scene():
 
 def main():
     text = json.dumps(scene(), indent=1, ensure_ascii=False) + "\n"
-    if "--check" in sys.argv:
-        if not OUT.exists() or OUT.read_text(encoding="utf-8") != text:
-            print(f"{OUT} is stale: run tools/scenes/make_kitdemo.py", file=sys.stderr)
-            return 1
-        return 0
-    OUT.write_text(text, encoding="utf-8")
-    return 0
+    return citylib.check_or_write(OUT, text, "tools/scenes/make_kitdemo.py")
 
 
 if __name__ == "__main__":

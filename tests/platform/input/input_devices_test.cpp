@@ -256,6 +256,39 @@ TEST_F(InputTest, MouseMotionAndButtonsDriveThePointerAndMouseAxes) {
   EXPECT_TRUE(input->keyUp(Key::Mouse0));
 }
 
+TEST_F(InputTest, OnlyFingersCountAsTouchNotMouseClicks) {
+  send(mouseButton(SDL_BUTTON_LEFT, true, 10, 10));
+  send(mouseButton(SDL_BUTTON_LEFT, false, 10, 10));
+  send(mouseButton(SDL_BUTTON_RIGHT, true, 10, 10));
+  step(2);
+  EXPECT_FALSE(input->touchSeen()) << "a mouse is no touch screen";
+
+  // SDL's mouse events made from a finger carry the touch id; they count, and land with
+  // the next frame as every feed does.
+  std::vector<Json> recorded;
+  ScriptEvents::setRecorder([&](const Json& e) { recorded.push_back(e); });
+  SDL_Event fromFinger = mouseButton(SDL_BUTTON_LEFT, true, 300, 500);
+  fromFinger.button.which = SDL_TOUCH_MOUSEID;
+  send(fromFinger);
+  ScriptEvents::setRecorder(nullptr);
+  EXPECT_FALSE(input->touchSeen());
+  step();
+  EXPECT_TRUE(input->touchSeen());
+  EXPECT_TRUE(input->pointerPressed());
+  EXPECT_EQ(recorded, std::vector<Json>{Json::parse(R"({"pointer":[300,500],"down":true,"touch":true})")})
+      << "a replay of the recording sees the touch too";
+
+  // A finger event alone (SDL's mouse emulation switched off) counts as well.
+  makeEngine();
+  input = &installInput(engine());
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  send(finger);
+  step();
+  EXPECT_TRUE(input->touchSeen());
+  EXPECT_FALSE(input->pointerHeld()) << "the press itself comes as the mouse event SDL makes";
+}
+
 TEST_F(InputTest, AxisReadsItsStrongestSource) {
   send(keyEvent(SDLK_d, true));
   step(30);
@@ -399,6 +432,7 @@ TEST_F(InputTest, DeviceEventsAreRecordedAsReplayableScriptLines) {
       Json::parse(R"({"pointer":[640,360],"down":true})"),
       Json::parse(R"({"pointer":[650,355]})"),
       Json::parse(R"({"button":"Cancel","down":true})"),
+      Json::parse(R"({"button":"Transform","down":true})"),
       Json::parse(R"({"axis":"Horizontal","value":1.0})"),
   };
   EXPECT_EQ(recorded, expected);

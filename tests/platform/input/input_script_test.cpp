@@ -1,5 +1,6 @@
 // Input-script events ("axis", "button", "key", "pointer") and the project's input map.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,6 +51,17 @@ TEST_F(InputScriptTest, ValidEventsFeedTheInputFromTheNextFrame) {
   EXPECT_EQ(input->axis("Vertical"), 0.0f);
 }
 
+TEST_F(InputScriptTest, PointerLinesCountAsTouchOnlyWhenTheySaySo) {
+  EXPECT_EQ(run("pointer", R"({"t":1,"pointer":[640,360],"down":true})"), "");
+  EXPECT_EQ(run("pointer", R"({"t":1,"pointer":[640,360],"down":false,"touch":false})"), "");
+  step(2);
+  EXPECT_FALSE(input->touchSeen());
+  EXPECT_EQ(run("pointer", R"({"t":2,"pointer":[300,500],"down":true,"touch":true})"), "");
+  step();
+  EXPECT_TRUE(input->touchSeen());
+  EXPECT_TRUE(input->pointerPressed());
+}
+
 TEST_F(InputScriptTest, BadEventsReturnClearErrorsAndChangeNothing) {
   struct Case {
     const char* kind;
@@ -69,6 +81,7 @@ TEST_F(InputScriptTest, BadEventsReturnClearErrorsAndChangeNothing) {
       {"pointer", R"({"t":2,"pointer":[640]})", "needs \"pointer\": [x, y] in pixels, got [640]"},
       {"pointer", R"({"t":2,"pointer":["a","b"]})", "needs \"pointer\": [x, y]"},
       {"pointer", R"({"t":2,"pointer":[1,2],"down":"no"})", "\"down\" must be true or false"},
+      {"pointer", R"({"t":2,"pointer":[1,2],"down":true,"touch":1})", "\"touch\" must be true or false, got 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -130,7 +143,30 @@ TEST(InputMapTest, TheProjectMapLoadsCleanlyWithEveryVirtualName) {
   InputMap map = InputMap::fromJson(project.section("input"), "project.json");
   EXPECT_EQ(log.count(LogLevel::Warning), 0) << log.dump();
   for (const char* a : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"}) EXPECT_NE(map.axis(a), nullptr) << a;
-  for (const char* b : {"Jump", "Special", "FireBullets", "Fire2", "Submit", "Cancel"}) EXPECT_NE(map.button(b), nullptr) << b;
+  for (const char* b : {"Jump", "Special", "FireBullets", "Fire2", "Submit", "Cancel", "Transform", "Swap", "Giant"})
+    EXPECT_NE(map.button(b), nullptr) << b;
+  // The hero's buttons: the key first (the HUD's hint shows it), and the pad buttons of the
+  // form buttons free of the other game buttons.
+  struct Case {
+    const char* button;
+    Key key;
+    int pad;
+  } cases[] = {{"Jump", Key::Space, SDL_CONTROLLER_BUTTON_A},          {"FireBullets", Key::J, SDL_CONTROLLER_BUTTON_X},
+               {"Special", Key::F, SDL_CONTROLLER_BUTTON_Y},           {"Transform", Key::T, SDL_CONTROLLER_BUTTON_B},
+               {"Swap", Key::Tab, SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {"Giant", Key::G, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const ButtonBinding* b = map.button(c.button);
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->keys.empty());
+    EXPECT_EQ(b->keys.front(), c.key);
+    EXPECT_EQ(b->gamepadButtons, std::vector<int>{c.pad});
+  }
+  for (const char* other : {"Fire2", "Submit"}) {
+    for (int pad : map.button(other)->gamepadButtons)
+      EXPECT_TRUE(pad != SDL_CONTROLLER_BUTTON_LEFTSHOULDER && pad != SDL_CONTROLLER_BUTTON_RIGHTSHOULDER && pad != SDL_CONTROLLER_BUTTON_B)
+          << other << " shares a pad button with a form button";
+  }
 }
 
 TEST(InputMapTest, BadDesignerEntriesWarnByFileEntryAndFieldAndFallBack) {

@@ -61,15 +61,15 @@ class SceneModalTest : public EngineTest {
 
 TEST_F(SceneModalTest, NothingBehindTheOpenPausePanelTakesAClick) {
   start("GamePlay");
-  ASSERT_TRUE(shown("Heroes/Blaze"));
+  ASSERT_TRUE(shown("Heroes/Ranger/Robot"));
   ASSERT_EQ(GameManager::Instance().Objectives, 1);
   tapOn("Canvas/PauseBtn");
   ASSERT_TRUE(shown("Canvas/PauseMenu"));
   EXPECT_EQ(engine().time().timeScale(), 0.0f);
 
-  tapOn("Canvas/Controls1/SwapBtn");
-  EXPECT_TRUE(shown("Heroes/Blaze")) << "the swap button is beneath the pause panel";
-  EXPECT_FALSE(shown("Heroes/Rook"));
+  tapOn("Canvas/Buttons/SwapBtn");
+  EXPECT_TRUE(shown("Heroes/Ranger/Robot")) << "the swap button is beneath the pause panel";
+  EXPECT_FALSE(shown("Heroes/Bulwark/Robot"));
   tapOn("Canvas/Demo/ObjectiveBtn");
   EXPECT_EQ(GameManager::Instance().Objectives, 1) << "the debug objective button is beneath it too";
   tapOn("Canvas/ExitBtn");
@@ -81,8 +81,8 @@ TEST_F(SceneModalTest, NothingBehindTheOpenPausePanelTakesAClick) {
   tapOn("Canvas/PauseMenu/ResumeBtn");
   EXPECT_FALSE(shown("Canvas/PauseMenu"));
   EXPECT_EQ(engine().time().timeScale(), 1.0f);
-  tapOn("Canvas/Controls1/SwapBtn");
-  EXPECT_TRUE(shown("Heroes/Rook"));
+  tapOn("Canvas/Buttons/SwapBtn");
+  EXPECT_TRUE(shown("Heroes/Bulwark/Robot"));
   tapOn("Canvas/Demo/ObjectiveBtn");
   EXPECT_EQ(GameManager::Instance().Objectives, 0);
 }

@@ -1,0 +1,672 @@
+#!/usr/bin/env python3
+"""Writes data/scenes/GamePlay.json and the hero templates data/templates/Hero*.json.
+
+The gameplay scene: a street of the city kit, the level controller with six levels, the
+hero roster (four heroes, each a robot body, its camera, a transformed body with its own
+camera and a change object; and the giant), and the HUD: health bar, on-screen controls of
+every form, the shared special, transform, swap and giant buttons with their desktop keys,
+and the level controller's panels.
+
+    tools/scenes/make_gameplay.py          # write the scene and the templates
+    tools/scenes/make_gameplay.py --check  # exit 1 when a committed file is stale
+"""
+import json
+import random
+import sys
+from pathlib import Path
+
+import citylib
+
+ROOT = Path(__file__).resolve().parents[2]
+SCENE = ROOT / "data" / "scenes" / "GamePlay.json"
+TEMPLATES = ROOT / "data" / "templates"
+rng = random.Random(12)  # the same street every run
+
+PLAYER_LAYER = 10
+GROUND_LAYERS = [0]  # what the robots stand on: the street, the ground box and the buildings
+
+# ---- The heroes -------------------------------------------------------------------------
+
+# Roster order. `drive`: the transformed body's tuning (None: the cat on the animal
+# controller). Heights in metres; colours of the HUD's attack button.
+HEROES = [
+    {"name": "Ranger", "key": "ranger", "height": 2.2, "radius": 0.4, "special": True,
+     "attack": "ui/icon_attack_ranger", "colour": [0.86, 0.2, 0.2, 1],
+     # A light sports car: quick off the line, sharp steering, top speed 38 m/s.
+     "drive": {"mass": 1100, "box": [1.8, 0.55, 4.2], "cabin": [1.5, 0.45, 2.0], "wheelBase": 2.6, "track": 1.6,
+               "wheelRadius": 0.34, "suspensionLength": 0.32, "damperRatio": 0.45, "engineForce": 10500,
+               "brakeForce": 15000, "maxSpeed": 38, "maxSteerAngle": 34, "steerSpeed": 5, "grip": 0.95,
+               "friction": 1.35}},
+    {"name": "Bulwark", "key": "bulwark", "height": 2.5, "radius": 0.55, "special": True,
+     "attack": "ui/icon_attack_bulwark", "colour": [0.2, 0.42, 0.75, 1],
+     # A cab-over truck, four times the car's mass: slow to pull away, wide turns, 22 m/s.
+     "drive": {"mass": 4200, "box": [2.4, 1.0, 6.0], "cabin": [2.3, 1.2, 1.8], "wheelBase": 4.0, "track": 2.0,
+               "wheelRadius": 0.5, "suspensionLength": 0.4, "damperRatio": 0.5, "engineForce": 14000,
+               "brakeForce": 40000, "maxSpeed": 22, "maxSteerAngle": 24, "steerSpeed": 1.8, "grip": 0.85,
+               "friction": 1.0, "midWheels": True}},
+    {"name": "Sabre", "key": "sabre", "height": 2.3, "radius": 0.4, "special": True,
+     "attack": "ui/icon_attack_sabre", "colour": [0.52, 0.25, 0.8, 1], "drive": None},
+    {"name": "Volt", "key": "volt", "height": 2.1, "radius": 0.45, "special": False,
+     "attack": "ui/icon_attack_volt", "colour": [0.92, 0.72, 0.1, 1],
+     # An off-road buggy: big wheels on long, soft springs that bounce; 30 m/s.
+     "drive": {"mass": 900, "box": [1.7, 0.5, 3.4], "cabin": [1.4, 0.8, 1.6], "wheelBase": 2.4, "track": 1.8,
+               "wheelRadius": 0.46, "suspensionLength": 0.6, "springStiffness": 16000, "damperRatio": 0.16,
+               "engineForce": 8200, "brakeForce": 12000, "maxSpeed": 30, "maxSteerAngle": 32, "steerSpeed": 4,
+               "grip": 0.9, "friction": 1.25}},
+]
+GIANT_HEIGHT = 6.6
+GIANT_SCALE = 1 / 3.0  # the change object's size at robot height (the giant model is 6.6 m)
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def robot_body(name, model, anim, height, radius, cam_path, mass=90):
+    """A robot on its model's root: capsule, body, animator with root motion, locomotion."""
+    return {"name": name, "model": model, "tag": "Player", "layer": PLAYER_LAYER,
+            "components": [
+                comp("PhysicsBody", mass=mass, interpolation="Interpolate"),
+                comp("CapsuleShape", height=height, radius=radius, center=[0, height / 2, 0]),
+                comp("Animator", controller=anim, applyRootMotion=True),
+                comp("ThirdPersonUserControl", m_Cam=cam_path),
+                comp("ThirdPersonCharacter", Mask=GROUND_LAYERS),
+            ]}
+
+
+def orbit_camera(name, target, distance, pivot, pitch=14):
+    return {"name": name, "tag": "MainCamera", "active": False, "position": [0, pivot + 2, -distance],
+            "components": [
+                comp("Camera", fieldOfView=60, clearMode="Sky", farClip=400),
+                comp("AudioListener"),
+                comp("OrbitCamera", target=target, distance=distance, pivotHeight=pivot, pitch=pitch,
+                     followSharpness=10, wallMask=[0], minDistance=1.0)]}
+
+
+def car_form(root, h):
+    d = h["drive"]
+    w, hb = d["track"] / 2, d["wheelBase"] / 2
+    model = f"{root}/Form/Model"
+    wheels = [
+        {"position": [-w, 0.1, hb], "steer": True, "drive": False, "handbrake": False, "visual": f"{model}/Wheel.FL"},
+        {"position": [w, 0.1, hb], "steer": True, "drive": False, "handbrake": False, "visual": f"{model}/Wheel.FR"},
+    ]
+    if d.get("midWheels"):
+        wheels += [
+            {"position": [-w, 0.1, -hb + 1.3], "steer": False, "drive": True, "handbrake": False, "visual": f"{model}/Wheel.ML"},
+            {"position": [w, 0.1, -hb + 1.3], "steer": False, "drive": True, "handbrake": False, "visual": f"{model}/Wheel.MR"},
+        ]
+    wheels += [
+        {"position": [-w, 0.1, -hb], "steer": False, "drive": True, "handbrake": True, "visual": f"{model}/Wheel.RL"},
+        {"position": [w, 0.1, -hb], "steer": False, "drive": True, "handbrake": True, "visual": f"{model}/Wheel.RR"},
+    ]
+    vehicle = {k: d[k] for k in ("wheelRadius", "suspensionLength", "damperRatio", "engineForce", "brakeForce",
+                                 "maxSpeed", "maxSteerAngle", "steerSpeed", "grip", "friction")}
+    if "springStiffness" in d:
+        vehicle["springStiffness"] = d["springStiffness"]
+    bx, by, bz = d["box"]
+    cx, cy, cz = d["cabin"]
+    # The body's origin is its centre of mass, low between the axles; the model stands on
+    # the ground below it with its wheels at the wheel rays' ends.
+    ride = d["wheelRadius"] + d["suspensionLength"] * 0.5 - 0.1
+    return {"name": "Form", "tag": "Player", "layer": PLAYER_LAYER, "active": False,
+            "components": [
+                comp("PhysicsBody", mass=d["mass"], angularDrag=0.5, interpolation="Interpolate"),
+                comp("BoxShape", size=[bx, by, bz], center=[0, by / 2 + 0.05, 0]),
+                comp("BoxShape", size=[cx, cy, cz], center=[0, by + cy / 2, -0.2 if cz < bz / 2 else bz / 2 - cz / 2 - 0.1]),
+                comp("VehicleController", wheels=wheels, **vehicle)],
+            "children": [{"name": "Model", "model": f"models/hero_{h['key']}_form", "position": [0, -ride, 0]}]}
+
+
+def cat_form(h):
+    return {"name": "Form", "tag": "Player", "layer": PLAYER_LAYER, "active": False,
+            "components": [
+                comp("PhysicsBody", mass=70, interpolation="Interpolate"),
+                comp("BoxShape", size=[0.7, 1.1, 2.0], center=[0, 0, 0]),
+                comp("AnimalController", life=100, attackStrength=30, walkSpeed=3, runSpeed=9, jumpSpeed=6.5)],
+            "children": [
+                # The cat body shares the big cat's joints, so the cat's graph drives it.
+                {"name": "Body", "model": f"models/hero_{h['key']}_form", "position": [0, -0.55, 0],
+                 "components": [comp("Animator", controller="anim/cat/cat")]},
+                {"name": "Bite", "position": [0, 0.3, 1.1], "components": [
+                    comp("SphereShape", radius=0.4, isTrigger=True),
+                    comp("AnimalAttackTrigger", damageMultiplier=1, targetLayers=[9])]}]}
+
+
+def change_object(model, key, scale=None):
+    o = {"name": "Change", "model": model, "active": False,
+         "components": [
+             comp("Animator", controller=f"anim/hero/{key}_change"),
+             comp("AudioSource", clip=f"sfx/change_{key}", playOnStart=False, volume=0.9),
+             comp("Transformation", delay=2.5)]}
+    if scale is not None:
+        o["scale"] = scale
+    return o
+
+
+def hero_template(h):
+    root = f"Hero{h['name']}"
+    objs = [robot_body("Robot", f"models/hero_{h['key']}", f"anim/hero/{h['key']}", h["height"], h["radius"],
+                       f"{root}/Camera"),
+            orbit_camera("Camera", f"{root}/Robot", 5.5, h["height"] * 0.75)]
+    if h["drive"]:
+        objs.append(car_form(root, h))
+        objs.append({"name": "FormCamera", "tag": "MainCamera", "active": False,
+                     "components": [comp("Camera", fieldOfView=62, clearMode="Sky", farClip=400), comp("AudioListener"),
+                                    comp("VehicleCamera", playerVehicle=f"{root}/Form",
+                                         distance=9 if h["key"] == "bulwark" else 7,
+                                         height=3.6 if h["key"] == "bulwark" else 2.6)]})
+    else:
+        objs.append(cat_form(h))
+        objs.append(orbit_camera("FormCamera", f"{root}/Form", 4.5, 0.6, 12))
+    objs.append(change_object(f"models/hero_{h['key']}", h["key"]))
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": (f"The hero {h['name']}, made by tools/scenes/make_gameplay.py: robot body, its camera, the "
+                        "transformed body with its camera, and the change object that plays the change between them."),
+            "objects": [{"name": root, "children": objs}]}
+
+
+def giant_template():
+    root = "HeroGiant"
+    body = robot_body("Body", "models/giant", "anim/hero/giant", GIANT_HEIGHT, 1.1, f"{root}/Camera", mass=900)
+    body["active"] = False
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": ("The giant, made by tools/scenes/make_gameplay.py: the giant body with its camera, and the "
+                        "change object that grows from a hero's size into the giant and shrinks back."),
+            "objects": [{"name": root, "children": [
+                body,
+                orbit_camera("Camera", f"{root}/Body", 13, GIANT_HEIGHT * 0.75, 16),
+                change_object("models/giant", "giant", round(GIANT_SCALE, 4)),
+            ]}]}
+
+
+# ---- The HUD ----------------------------------------------------------------------------
+
+DARK = [0.06, 0.08, 0.14, 0.92]
+GREY = [0.35, 0.38, 0.45, 1]
+GREEN = [0.18, 0.62, 0.3, 1]
+RED = [0.75, 0.22, 0.2, 1]
+BLUE = [0.2, 0.45, 0.85, 1]
+AMBER = [0.93, 0.56, 0.13, 1]
+
+
+def rect(pos=(0, 0), size=(0, 0), anchor=(0.5, 0.5), anchor_max=None):
+    f = {}
+    if anchor != (0.5, 0.5) or anchor_max:
+        f["anchorMin"] = list(anchor)
+        f["anchorMax"] = list(anchor_max or anchor)
+    f["anchoredPosition"] = list(pos)
+    f["sizeDelta"] = list(size)
+    return comp("RectTransform", **f)
+
+
+def fill():
+    return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0], sizeDelta=[0, 0])
+
+
+def text(name, value, pos, size, font_size, colour=(1, 1, 1, 1), align="MiddleCenter", stretch=False):
+    return {"name": name, "components": [fill() if stretch else rect(pos, size),
+                                         comp("Text", text=value, fontSize=font_size, alignment=align,
+                                              color=list(colour), raycastTarget=False)]}
+
+
+def label_button(name, label, pos, size, colour, on_click, font_size=22, anchor=(0.5, 0.5), active=True):
+    o = {"name": name, "components": [
+        rect(pos, size, anchor),
+        comp("Panel", sprite="ui/button_rounded", type="Sliced", sliceBorder=[12, 12, 12, 12], color=colour),
+        comp("Button", onClick=on_click)],
+        "children": [text("Label", label, (0, 0), (0, 0), font_size, stretch=True)]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def gc(op, arg=None):
+    call = {"target": "GameController", "component": "Kiv_GameController", "op": op}
+    if arg is not None:
+        call["arg"] = arg
+    return call
+
+
+def demo(op, arg=None):
+    call = {"target": "Demo", "component": "KivDemo", "op": op}
+    if arg is not None:
+        call["arg"] = arg
+    return call
+
+
+def roster(op):
+    return {"target": "Roster", "component": "Manager", "op": op}
+
+
+def panel(name, size, children, modal=False, active=True):
+    comps = [rect((0, 0), size), comp("Panel", color=DARK, sprite="ui/panel_rounded", type="Sliced",
+                                      sliceBorder=[16, 16, 16, 16])]
+    if modal:
+        comps.append(comp("ControlGroup", modal=True))
+    o = {"name": name, "components": comps, "children": children}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def key_hint(button, key_text=None, pos=(-40, 40), width=46):
+    """The button's desktop key on a small dark pad at its upper-left, until a touch."""
+    f = {"buttonName": button}
+    if key_text:
+        f["keyText"] = key_text
+    return {"name": "Key", "components": [
+        rect(pos, (width, 28)),
+        comp("Panel", sprite="ui/button_rounded", type="Sliced", sliceBorder=[12, 12, 12, 12], color=[0.05, 0.06, 0.1, 0.85],
+             raycastTarget=False),
+        comp("KeyHint", **f)],
+        "children": [text("Label", "", (0, 0), (0, 0), 18, (1, 0.92, 0.55, 1), stretch=True)]}
+
+
+# Pads wide enough for the longer key labels ("Space", "Tab").
+HINT_WIDTH = {"Jump": 70, "Swap": 52}
+
+
+def round_button(name, pos, size, colour, icon, virtual=None, on_click=None, shortcut=None, hint=True,
+                 anchor=(1, 0), active=True, icon_scale=0.7):
+    """A tinted disc with a white icon. `virtual`: held as that virtual button (an on-screen
+    button); `on_click`: a UI button whose listeners run on a tap or its `shortcut` key."""
+    comps = [rect(pos, (size, size), anchor), comp("Image", sprite="ui/disc", color=colour)]
+    if virtual:
+        comps.append(comp("OnScreenButton", buttonName=virtual))
+    if on_click is not None:
+        comps.append(comp("Button", onClick=on_click))
+        comps.append(comp("ButtonShortcut", buttonName=shortcut))
+    children = [{"name": "Icon", "components": [rect((0, 0), (size * icon_scale, size * icon_scale)),
+                                                comp("Image", sprite=icon, raycastTarget=False)]}]
+    key = shortcut or virtual
+    if hint and key:
+        children.append(key_hint(key, pos=(-size * 0.42, size * 0.42), width=HINT_WIDTH.get(key, 40)))
+    o = {"name": name, "components": comps, "children": children}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def stick(name="Stick"):
+    """The joystick: a ring at the lower left with the knob on it."""
+    return {"name": name, "components": [rect((175, 165), (230, 230), (0, 0)),
+                                         comp("Image", sprite="ui/joystick_ring", color=[1, 1, 1, 0.55])],
+            "children": [
+                {"name": "Knob", "components": [rect((0, 0), (104, 104)),
+                                                comp("Image", sprite="ui/disc", color=[1, 1, 1, 0.8]),
+                                                comp("OnScreenJoystick", movementRange=75)]},
+                key_hint("", "WASD", pos=(0, -128), width=76)]}
+
+
+def controls(name, children, active=True):
+    o = {"name": name, "components": [fill(), comp("ControlGroup")], "children": children}
+    if not active:
+        o["active"] = False
+    return o
+
+
+# Places of the round buttons, from the lower-right corner (canvas units, 1280 x 720).
+ATTACK = (-150, 150)
+JUMP = (-330, 92)
+SECOND = (-318, 262)   # the robot's special, the giant's special
+THIRD = (-470, 150)    # the giant's swap attack
+TRANSFORM = (-96, 338)
+SWAP = (-96, 452)
+GIANT = (-96, 556)
+
+
+def hud():
+    robot = controls("RobotControls", [
+        stick(),
+        round_button("JumpBtn", JUMP, 108, [0.2, 0.62, 0.9, 1], "ui/icon_jump", virtual="Jump"),
+        round_button("AttackBtn", ATTACK, 148, [0.86, 0.2, 0.2, 1], HEROES[0]["attack"], virtual="FireBullets",
+                     icon_scale=0.66)])
+    car = controls("CarControls", [
+        stick(),
+        round_button("HandbrakeBtn", ATTACK, 140, [0.85, 0.3, 0.2, 1], "ui/icon_handbrake", virtual="Jump")], active=False)
+    cat = controls("CatControls", [
+        stick(),
+        round_button("JumpBtn", JUMP, 108, [0.2, 0.62, 0.9, 1], "ui/icon_jump", virtual="Jump"),
+        round_button("AttackBtn", ATTACK, 148, HEROES[2]["colour"], HEROES[2]["attack"], virtual="FireBullets")],
+        active=False)
+    giant = controls("GiantControls", [
+        stick(),
+        round_button("JumpBtn", JUMP, 108, [0.2, 0.62, 0.9, 1], "ui/icon_jump", virtual="Jump"),
+        round_button("AttackBtn", ATTACK, 156, [0.55, 0.56, 0.6, 1], HEROES[0]["attack"], virtual="FireBullets"),
+        round_button("SpecialBtn", SECOND, 100, [0.95, 0.5, 0.1, 1], "ui/icon_giant_special", virtual="Special",
+                     active=False),
+        round_button("SwapAttackBtn", THIRD, 100, [0.7, 0.35, 0.85, 1], "ui/icon_swap_attack", virtual="SwapAttack",
+                     hint=False, active=False)], active=False)
+    # The transform button's own image is the icon the roster turns between "to car" and
+    # "to robot", so its disc is part of those icons.
+    transform = {"name": "TransformBtn", "components": [
+        rect(TRANSFORM, (108, 108), (1, 0)), comp("Image", sprite="ui/button_to_car"),
+        comp("Button", onClick=[roster("DoTransform")]), comp("ButtonShortcut", buttonName="Transform")],
+        "children": [key_hint("Transform", pos=(-46, 46), width=40)]}
+    buttons = {"name": "Buttons", "components": [fill()], "children": [
+        round_button("SpecialBtn", SECOND, 100, [0.95, 0.72, 0.15, 1], "ui/icon_special", on_click=[],
+                     shortcut="Special"),
+        transform,
+        round_button("SwapBtn", SWAP, 92, [0.2, 0.66, 0.62, 1], "ui/icon_swap", on_click=[roster("SwapPlayer")],
+                     shortcut="Swap"),
+        round_button("GiantBtn", GIANT, 92, [0.45, 0.47, 0.52, 1], "ui/icon_giant", on_click=[roster("DoGiantTransform")],
+                     shortcut="Giant"),
+    ]}
+    health = {"name": "Health", "components": [rect((290, -50), (330, 40), (0, 1)),
+                                               comp("Panel", color=DARK, sprite="ui/panel_rounded", type="Sliced",
+                                                    sliceBorder=[16, 16, 16, 16])],
+              "children": [
+                  {"name": "Fill", "components": [rect((14, 0), (270, 20)),
+                                                  comp("Image", color=[0.3, 0.85, 0.35, 1], type="Filled",
+                                                       fillMethod="Horizontal", fillOrigin=0, fillAmount=1,
+                                                       raycastTarget=False)]},
+                  {"name": "Heart", "components": [rect((-150, 0), (42, 42)),
+                                                   comp("Image", sprite="ui/icon_health", color=[1, 0.35, 0.35, 1],
+                                                        raycastTarget=False)]}]}
+    # Dragging over the right side of the screen (behind the buttons) looks around.
+    look = {"name": "LookPad", "components": [rect((0, 0), (0, 0), (0.42, 0), (1, 1)),
+                                              comp("Image", color=[1, 1, 1, 0]), comp("TouchPad", sensitivity=0.15)]}
+    # Kiv_GameController shows one control group per hero; the shared controls above
+    # belong to whichever hero is current, so these stay empty.
+    tags = {"name": "HeroControls", "components": [fill()],
+            "children": [{"name": h["name"], "components": [fill(), comp("ControlGroup")]} for h in HEROES]}
+    return [look, health, tags, robot, car, cat, giant, buttons]
+
+
+def canvas():
+    children = [
+        {"name": "Timer", "components": [rect((0, -40), (180, 60), (0.5, 1)),
+                                         comp("Panel", color=DARK, sprite="ui/panel_rounded", type="Sliced",
+                                              sliceBorder=[16, 16, 16, 16])],
+         "children": [text("TimerText", "00:00", (0, 0), (180, 60), 34)]},
+        # A dark band under the objective keeps it readable over the sky.
+        {"name": "InstructionBand", "components": [rect((0, -100), (620, 42), (0.5, 1)),
+                                                   comp("Panel", color=[0.05, 0.07, 0.12, 0.55], sprite="ui/panel_rounded",
+                                                        type="Sliced", sliceBorder=[16, 16, 16, 16], raycastTarget=False)]},
+        {"name": "Instruction", "components": [rect((0, -100), (800, 40), (0.5, 1)),
+                                               comp("Text", text="", fontSize=26, alignment="MiddleCenter",
+                                                    color=[1, 0.95, 0.6, 1], raycastTarget=False)]},
+    ] + hud() + [
+        {"name": "Demo", "components": [rect((112, -300), (192, 318), (0, 1)),
+                                        comp("Panel", color=[0.05, 0.07, 0.12, 0.6], sprite="ui/panel_rounded",
+                                             type="Sliced", sliceBorder=[16, 16, 16, 16])],
+         "children": [text("Title", "Demo", (0, 136), (180, 30), 18)] + [
+             label_button(n, l, (0, y), (172, 38), c, a, 17) for n, l, y, c, a in (
+                 ("ObjectiveBtn", "Objective done", 95, GREEN, [demo("TaskComplete")]),
+                 ("LoseTimeBtn", "Lose: time", 50, RED, [demo("GameLoose", 0)]),
+                 ("LoseHealthBtn", "Lose: health", 5, RED, [demo("GameLoose", 1)]),
+                 ("PauseTimerBtn", "Pause timer", -40, GREY, [demo("PauseTimer")]),
+                 ("ResumeTimerBtn", "Resume timer", -85, GREY, [demo("ResumeTimer")]),
+                 ("HelpBtn", "Help", -130, GREY, [gc("ShowHelp")]))]},
+        label_button("PauseBtn", "II", (-50, -50), (64, 64), GREY, [gc("PauseGame"), gc("ShowPause")], 26, (1, 1)),
+        label_button("ExitBtn", "X", (50, -50), (64, 64), RED, [gc("ShowExit")], 26, (0, 1)),
+        panel("PauseMenu", (420, 380), [
+            text("Title", "Paused", (0, 140), (400, 50), 36),
+            label_button("ResumeBtn", "Resume", (0, 60), (260, 60), GREEN, [gc("ResumeGame"), gc("HidePause")]),
+            label_button("RetryBtn", "Retry", (0, -15), (260, 60), BLUE, [gc("RetryLevel")]),
+            label_button("MenuBtn", "Main menu", (0, -90), (260, 60), GREY, [gc("MainMenu")])], modal=True, active=False),
+        panel("HelpScreen", (640, 420), [
+            text("Title", "How to play", (0, 160), (600, 50), 34),
+            text("Body", ("Finish each objective shown at the top of the screen before the timer runs out. Move with "
+                          "the stick or W/A/S/D, jump with Space, attack with J, crouch with C. T changes your hero "
+                          "into its car or cat and back, Tab swaps to the next hero and G makes the giant where the "
+                          "level allows it. The demo buttons report objectives and defeats."),
+                 (0, 30), (560, 200), 21, align="UpperLeft"),
+            label_button("CloseBtn", "Close", (0, -150), (200, 56), GREY, [gc("HideHelp")])], modal=True, active=False),
+        panel("GameExit", (480, 260), [
+            text("Title", "Leave this level?", (0, 70), (460, 50), 32),
+            label_button("YesBtn", "Yes", (-100, -50), (170, 56), RED, [gc("MainMenu")]),
+            label_button("NoBtn", "No", (100, -50), (170, 56), GREY, [gc("HideExit")])], modal=True, active=False),
+        panel("LevelComplete", (640, 420), [
+            text("Title", "Level complete!", (0, 150), (600, 60), 44, (1, 0.85, 0.3, 1)),
+            text("Credit", "+1000 coins   +1000 XP", (0, 60), (600, 40), 28),
+            label_button("NextBtn", "Next level", (-190, -150), (170, 56), GREEN, [gc("NextLevel")]),
+            label_button("RetryBtn", "Retry", (0, -150), (170, 56), BLUE, [gc("RetryLevel")]),
+            label_button("MenuBtn", "Menu", (190, -150), (170, 56), GREY, [gc("MainMenu")])]),
+        panel("FinalComplete", (640, 420), [
+            text("Title", "All levels cleared!", (0, 150), (600, 60), 44, (1, 0.85, 0.3, 1)),
+            text("Credit", "+1000 coins   +1000 XP", (0, 60), (600, 40), 28),
+            label_button("RetryBtn", "Retry", (-100, -150), (170, 56), BLUE, [gc("RetryLevel")]),
+            label_button("MenuBtn", "Menu", (100, -150), (170, 56), GREY, [gc("MainMenu")])]),
+        panel("LevelFailed", (640, 420), [
+            text("Title", "Level failed", (0, 150), (600, 60), 44, (1, 0.4, 0.35, 1)),
+            {"name": "Reason", "active": False, "components": [rect((0, 40), (560, 110))], "children": [
+                {"name": "Logo", "components": [rect((-200, 0), (96, 96)),
+                                                comp("Image", color=[1, 0.5, 0.4, 1], raycastTarget=False)]},
+                text("ReasonText", "", (60, 0), (400, 100), 28, align="MiddleLeft")]},
+            label_button("RetryBtn", "Retry", (-100, -150), (170, 56), BLUE, [gc("RetryLevel")]),
+            label_button("MenuBtn", "Menu", (100, -150), (170, 56), GREY, [gc("MainMenu")])]),
+        {"name": "LoadingScreen", "components": [fill(), comp("Panel", color=[0, 0, 0, 1])],
+         "children": [text("Label", "Loading...", (0, 0), (400, 60), 40)]},
+    ]
+    return {"name": "Canvas", "components": [comp("RectTransform"), comp("Canvas"),
+                                             comp("CanvasScaler", referenceResolution=[1280, 720],
+                                                  matchWidthOrHeight=0.5)],
+            "children": children}
+
+
+# ---- Levels -----------------------------------------------------------------------------
+
+def marker(name, pos, colour, active=True):
+    """A glowing disc on the street with a beam of light above it."""
+    o = {"name": name, "position": list(pos), "scale": [2.4, 0.1, 2.4],
+         "components": [comp("MeshFilter", primitive="Cylinder"),
+                        comp("MeshRenderer", materials=[{"color": colour, "unlit": True}], castShadows=False)],
+         "children": [{"name": "Beam", "position": [0, 120, 0], "scale": [0.15, 240, 0.15],
+                       "components": [comp("MeshFilter", primitive="Cylinder"),
+                                      comp("MeshRenderer", materials=[{"color": [colour[0], colour[1], colour[2], 0.35],
+                                                                       "unlit": True}], castShadows=False)]}]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+SPAWNS = [
+    ("Level1Start", (-6, 0, -6), 30), ("Level2Start", (0, 0, -8), 0), ("Level3Start", (6, 0, -6), -30),
+    ("Level3Side", (8, 0, -4), -30), ("CrateSpot1", (-3, 0.5, -2), 0), ("CrateSpot3", (4, 0.5, 2), 0),
+    ("Level4Start", (-2.5, 0, -22), 0), ("Level5Start", (2.5, 0, -26), 0), ("Level6Start", (0, 0, 45), 180),
+]
+
+
+def spawns():
+    out = []
+    for name, pos, yaw in SPAWNS:
+        o = {"name": name, "position": list(pos)}
+        if yaw:
+            o["rotation"] = [0, yaw, 0]
+        out.append(o)
+    return {"name": "Spawns", "children": out}
+
+
+GOLD = [1.0, 0.8, 0.2, 1]
+CYAN = [0.2, 0.85, 1.0, 1]
+
+
+def levels():
+    return {"name": "Levels", "children": [
+        {"template": "LevelTower", "name": "Level1", "active": False},
+        {"template": "LevelMarkers", "name": "Level2", "active": False},
+        {"template": "LevelSquare", "name": "Level3", "active": False},
+        {"name": "Level4", "active": False, "children": [
+            marker("CrossStreet", (0, 0.05, 20), GOLD, False), marker("FarEnd", (0, 0.05, 55), CYAN, False)]},
+        {"name": "Level5", "active": False, "children": [
+            marker("Corner", (-25, 0.05, 20), GOLD, False), marker("OtherCorner", (25, 0.05, 20), CYAN, False)]},
+        {"name": "Level6", "active": False, "children": [
+            marker("Square", (0, 0.05, 20), GOLD, False), marker("Start", (0, 0.05, -25), CYAN, False)]},
+    ]}
+
+
+def level(obj, spawn, objectives, minutes=0, seconds=0, **extra):
+    entry = {"LevelObject": f"Levels/{obj}", "PrimaryPlayer": {"PlayerIndex": 0, "SpawnPoint": f"Spawns/{spawn}"}}
+    entry.update(extra)
+    entry["Objectives"] = [{"FinishPoint": f"Levels/{obj}/{p}" if p else None, "Instruction": t} for p, t in objectives]
+    entry["isTimeBased"] = bool(minutes or seconds)
+    entry["Minutes"] = minutes
+    entry["Seconds"] = seconds
+    entry.setdefault("GiveReward", False)
+    return entry
+
+
+def level_records():
+    return [
+        level("Level1", "Level1Start", [("Goal", "Reach the tower before the time runs out")], 2, 0,
+              Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot1"}]),
+        level("Level2", "Level2Start", [("Marker1", "Go to the first marker"), ("Marker2", "Go to the second marker"),
+                                        ("Marker3", "Go to the last marker")]),
+        level("Level3", "Level3Start", [(None, "Clear the square quickly for a bonus")], 1, 30,
+              EnableSecondarySpawns=True, SecondaryPlayers=[{"PlayerIndex": 1, "SpawnPoint": "Spawns/Level3Side"}],
+              Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot3"}],
+              GiveReward=True, RewardLevels=[
+                  {"MinTime": 50, "MaxTime": 100, "RewardInfo": [{"RewardType": "Coins", "RewardAmount": 500}]},
+                  {"MinTime": 0, "MaxTime": 49, "RewardInfo": [{"RewardType": "Coins", "RewardAmount": 200},
+                                                               {"RewardType": "Other", "RewardAmount": 1}]}]),
+        level("Level4", "Level4Start", [("CrossStreet", "Drive to the crossing"),
+                                        ("FarEnd", "Race to the end of the street")], 3, 0),
+        level("Level5", "Level5Start", [("Corner", "Check the west corner"), ("OtherCorner", "Now the east corner")]),
+        level("Level6", "Level6Start", [("Square", "Stomp into the crossing"), ("Start", "Back to the start")], 2, 30),
+    ]
+
+
+def controller():
+    return {"name": "GameController", "tag": "GameController", "components": [comp(
+        "Kiv_GameController",
+        NextScene="GamePlay",
+        Players=[{"PlayerObject": f"Heroes/{h['name']}/Robot", "PlayerControls": f"Canvas/HeroControls/{h['name']}"}
+                 for h in HEROES],
+        Game_Elements={
+            "LevelComplete": "Canvas/LevelComplete", "FinalComplete": "Canvas/FinalComplete",
+            "LevelFailed": "Canvas/LevelFailed", "ReasonObject": "Canvas/LevelFailed/Reason",
+            "GameOverLogo": "Canvas/LevelFailed/Reason/Logo", "GameOverText": "Canvas/LevelFailed/Reason/ReasonText",
+            "GameExit": "Canvas/GameExit", "PauseMenu": "Canvas/PauseMenu", "HelpScreen": "Canvas/HelpScreen",
+            "LoadingScreen": "Canvas/LoadingScreen", "Timer": "Canvas/Timer", "Timer_txt": "Canvas/Timer/TimerText",
+            "InstructionText": "Canvas/Instruction"},
+        SFX_Elements={"BGMusicLoops": ["SFXController/Music"], "LevelCompleteSFX": "sfx/level_complete",
+                      "LevelFailedSFX": "sfx/level_failed", "CountDown": "SFXController/CountDown"},
+        PlayableLevels=6,
+        Levels=level_records(),
+        ReasonBased=True,
+        States=[{"Icon": "ui/disc", "Reason": "Time ran out or you left the area"},
+                {"Icon": "textures/soft_dot", "Reason": "Your hero was defeated"}],
+        GameWinDelay=1.0,
+        GameLooseDelay=1.0)]}
+
+
+GIANT_LEVELS = {4, 6}
+
+
+def roster_objects():
+    heroes = []
+    for h in HEROES:
+        heroes.append({"template": f"Hero{h['name']}", "name": h["name"], "position": [0, 0, -12],
+                       "nodes": {"Change": {"components": [comp("Transformation", SwapButton="Canvas/Buttons/SwapBtn",
+                                                                MegaTransformButton="Canvas/Buttons/GiantBtn")]}}})
+    giant = {"template": "HeroGiant", "name": "Giant", "position": [0, 0, -12],
+             "nodes": {"Change": {"components": [comp("Transformation", SwapButton="Canvas/Buttons/SwapBtn",
+                                                      MegaTransformButton="Canvas/Buttons/GiantBtn",
+                                                      IsMegaTransform=True, ChangeScale=True,
+                                                      maxScale=round(GIANT_SCALE, 4), minScale=1, time=1.2)]}}}
+    players = []
+    for h in HEROES:
+        base = f"Heroes/{h['name']}"
+        players.append({
+            "Name": h["name"], "status": True, "useSpecial": h["special"],
+            "Player": f"{base}/Robot", "Camera": f"{base}/Camera", "PlayerControls": "Canvas/RobotControls",
+            "TransformedObject": f"{base}/Form", "TransformedCamera": f"{base}/FormCamera",
+            "TransformedControls": "Canvas/CarControls" if h["drive"] else "Canvas/CatControls",
+            "TransformAnimation": f"{base}/Change", "TransformScript": f"{base}/Change", "Attack": h["attack"]})
+    manager = comp(
+        "Manager",
+        Players=players,
+        Giant={"Name": "Giant", "status": True, "useSpecial": True, "useSwapAttack": True,
+               "TransformedObject": "Heroes/Giant/Body", "TransformedCamera": "Heroes/Giant/Camera",
+               "TransformedControls": "Canvas/GiantControls", "TransformAnimation": "Heroes/Giant/Change",
+               "TransformScript": "Heroes/Giant/Change", "Attack": "ui/icon_attack_ranger",
+               "SpecialButton": "Canvas/GiantControls/SpecialBtn", "SwapingAttack": "Canvas/GiantControls/SwapAttackBtn"},
+        CurrentType="Transformer",
+        SpecialButton="Canvas/Buttons/SpecialBtn",
+        AttackButton="Canvas/RobotControls/AttackBtn/Icon",
+        TransformButton="Canvas/Buttons/TransformBtn",
+        TransformedSpriteToCar="ui/button_to_car",
+        TransformedSpriteToTransformer="ui/button_to_robot")
+    health = comp("HealthManager", playerHealth=100, playerHealthSlider="Canvas/Health/Fill",
+                  disableControlles=["Canvas/RobotControls", "Canvas/CarControls", "Canvas/CatControls",
+                                     "Canvas/GiantControls", "Canvas/Buttons"],
+                  controller="GameController")
+    level_manager = comp(
+        "LevelManager",
+        Levels=[{"LevelName": f"Level {n}", "usesGiant": n in GIANT_LEVELS, "use1stRobot": True, "use2ndRobot": True,
+                 "use3rdRobot": True, "use4thRobot": True} for n in range(1, 7)],
+        Reference="Roster", HealthReference="Roster", GiantTransform="Canvas/Buttons/GiantBtn",
+        SwapButton="Canvas/Buttons/SwapBtn", CarTransform="Canvas/Buttons/TransformBtn",
+        SwapAttack="Canvas/GiantControls/SwapAttackBtn", SpecialAttackGiant="Canvas/GiantControls/SpecialBtn")
+    return [
+        {"name": "Heroes", "children": heroes + [giant]},
+        {"name": "Roster", "components": [manager, health]},
+        {"name": "HeroLevels", "components": [level_manager]},
+    ]
+
+
+# ---- The scene --------------------------------------------------------------------------
+
+def street_props():
+    p = citylib.Props()
+    citylib.sidewalk_props(rng, p)
+    # A few parked cars at the kerbs and a ramp at the far end to jump the cars off.
+    for z, side, piece in ((-14, 1, "Kit.ParkedCar"), (36, -1, "Kit.Taxi"), (48, 1, "Kit.ParkedCarRed")):
+        p.add(piece, (side * 3.6, 0, z), 0 if side > 0 else 180, ((1.9, 1.5, 4.2), (0, 0.75, 0)))
+    p.add("Kit.Ramp", (-2.0, 0, 58), 180)
+    return p.objs
+
+
+def scene():
+    city = citylib.city(citylib.street() + citylib.buildings(rng) + street_props())
+    objects = [
+        controller(),
+        citylib.sun_and_sky(),
+        citylib.ground(),
+        city,
+    ] + roster_objects() + [
+        {"name": "Crate", "position": [0, 0.5, 0],
+         "components": [comp("MeshFilter", primitive="Box"),
+                        comp("MeshRenderer", materials=[{"color": [0.6, 0.42, 0.2, 1]}])]},
+        spawns(),
+        levels(),
+        {"name": "SFXController", "position": [0, 2, -10], "children": [
+            {"name": "CountDown", "active": False,
+             "components": [comp("AudioSource", clip="sfx/countdown_tick", loop=True, playOnStart=True, volume=0.8)]},
+            {"name": "Music"}]},
+        {"name": "Leaderboard", "components": [comp("GPG_Manager")]},
+        {"name": "Demo", "components": [comp("KivDemo")]},
+        canvas(),
+    ]
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": ("The gameplay scene, made by tools/scenes/make_gameplay.py: a street of the city kit, the "
+                        "level controller with six levels, the hero roster (Ranger, Bulwark, Sabre, Volt and the "
+                        "giant) and the HUD."),
+            "objects": objects}
+
+
+def dump(doc):
+    return json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+
+
+def main():
+    files = [(SCENE, dump(scene()))]
+    for h in HEROES:
+        files.append((TEMPLATES / f"Hero{h['name']}.json", dump(hero_template(h))))
+    files.append((TEMPLATES / "HeroGiant.json", dump(giant_template())))
+    status = 0
+    for path, text in files:
+        status |= citylib.check_or_write(path, text, "tools/scenes/make_gameplay.py")
+    if "--check" not in sys.argv:
+        for old in ("HeroBlaze", "HeroRook"):
+            (TEMPLATES / f"{old}.json").unlink(missing_ok=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
