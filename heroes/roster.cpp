@@ -371,6 +371,7 @@ void LevelManager::UpdateInfoOnGiant(bool revert) {
       maxhealth = h->MaxHealth;
       h->playerHealth = kGiantHealth;
       h->SetHealthValue();
+      Log::info("giant health: ", kGiantHealth, " (the hero had ", health, " of ", maxhealth, ")");
     }
     if (Manager* m = Reference.get()) m->ActiveGiant();
     setOn(CarTransform, false);
@@ -379,6 +380,7 @@ void LevelManager::UpdateInfoOnGiant(bool revert) {
     h->SetHealthValue();
     // The bar stays full until the health next changes.
     h->playerHealth = health;
+    Log::info("giant health: back to ", health, " of ", maxhealth);
   }
 }
 

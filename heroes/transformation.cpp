@@ -94,6 +94,9 @@ Routine Transformation::Tranform() {
   else toRobotStep();
 }
 
+// The body's path for the log; "(none)" for an empty slot.
+std::string Transformation::objectName(const ObjectRef& o) { return o ? o->path() : std::string("(none)"); }
+
 void Transformation::showSwapButtonForLevel() {
   setOn(SwapButton, !levelWithoutSwap(GameManager::Instance().CurrentLevel));
 }
@@ -124,6 +127,7 @@ void Transformation::toRobotStep() {
   setOn(MegaTransformButton, levels && levels->giveIsGiantUse(level));
   changing_ = false;
   GameManager::Instance().isTransforming = false;
+  Log::info(IsMegaTransform ? "change: giant off, " : "change: robot form, ", objectName(TransformerPlayer), " on");
 }
 
 void Transformation::toTransformedStep() {
@@ -152,6 +156,7 @@ void Transformation::toTransformedStep() {
   if (!IsMegaTransform && levels) setOn(levels->CarTransform, true);
   changing_ = false;
   GameManager::Instance().isTransforming = false;
+  Log::info(IsMegaTransform ? "change: giant on, " : "change: transformed form, ", objectName(TransformedPlayer), " on");
 }
 
 Routine Transformation::ReferenceCalling() {

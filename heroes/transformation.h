@@ -73,6 +73,7 @@ class Transformation : public Component {
   void toRobotStep();
   void toTransformedStep();
   // Swap button after a change: hidden in levels 1 to 3, shown in the others.
+  static std::string objectName(const ObjectRef& o);
   void showSwapButtonForLevel();
   std::string where() const;
   RoutineHandle running_;    // the change under way
