@@ -250,6 +250,36 @@ void main() {
 }
 )";
 
+// The merged parts of a PartBatch: each vertex follows the one joint its first joint index
+// names (its part's world pose) and takes the part's colour from the joint's bottom row,
+// where an affine matrix keeps (0, 0, 0, 1). Outputs as the scene vertex shader's.
+const char* kPartVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 8) in uvec4 aJoints;
+layout(std140) uniform Joints { mat4 uJoints[128]; };
+uniform mat4 uViewProj;
+uniform vec2 uTiling;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  mat4 m = uJoints[aJoints.x];
+  vColor = vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
+  m[0][3] = 0.0;
+  m[1][3] = 0.0;
+  m[2][3] = 0.0;
+  m[3][3] = 1.0;
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vUv = aUv * uTiling;
+  gl_Position = uViewProj * w;
+}
+)";
+
 GLuint compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);
@@ -286,6 +316,8 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
     glDeleteProgram(p);
     return 0;
   }
+  if (const GLuint block = glGetUniformBlockIndex(p, "Joints"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(p, block, kJointBlockBinding);
   return p;
 }
 
@@ -342,7 +374,10 @@ struct GlDevice::Impl {
   GLuint white = 0;
   uint64_t epoch = 0;
   GlDraw2D draw2d;
-  GLuint skinnedProg = 0, jointUbo = 0;
+  GLuint jointUbo = 0;
+  GLint uboAlign = 256;               // offsets of uniform blocks in a buffer are multiples of this
+  std::vector<size_t> jointOffsets;   // this frame's block of each skinned item in jointUbo, bytes
+  std::vector<uint8_t> jointStaging;
   std::vector<Instance> instances;
   ShadowMap shadowMap;
   std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
@@ -647,30 +682,65 @@ struct GlDevice::Impl {
                           reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
   }
 
+  // The program variant of a surface: only the parts of the lit shader it needs.
+  static unsigned surfaceVariant(bool textured, bool unlit, bool receive) {
+    return (unlit ? kUnlit | kNoShadows : 0u) | (receive ? 0u : kNoShadows) | (textured ? 0u : kUntextured);
+  }
+
+  // Every bent mesh's joints of the frame in the joint buffer at once, each draw's block at
+  // an offset of its own (`jointOffsets`, in the order of the frame's skinned items), so
+  // that no draw waits for the one before it to let go of the buffer.
+  void uploadJoints(const SceneFrame& f) {
+    jointOffsets.clear();
+    if (f.skinned.empty()) return;
+    const size_t block = kMaxSkinJoints * sizeof(Mat4);
+    const size_t align = static_cast<size_t>(std::max(uboAlign, 16));
+    size_t at = 0;
+    for (const SkinnedDrawItem& it : f.skinned) {
+      jointOffsets.push_back(at);
+      at += (static_cast<size_t>(it.jointCount) * sizeof(Mat4) + align - 1) / align * align;
+    }
+    // The last block is bound whole, however few joints it has.
+    jointStaging.assign(jointOffsets.back() + block, 0);
+    for (size_t i = 0; i < f.skinned.size(); ++i) {
+      const SkinnedDrawItem& it = f.skinned[i];
+      std::memcpy(&jointStaging[jointOffsets[i]], &f.joints[static_cast<size_t>(it.firstJoint)],
+                  static_cast<size_t>(it.jointCount) * sizeof(Mat4));
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, jointUbo);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(jointStaging.size()), jointStaging.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  }
+
   // The frame's bent meshes of one kind (opaque or see-through), one draw each with its
-  // joints in the uniform block. Opaque ones draw before the rigid groups, see-through ones
+  // joints in the uniform block. Opaque ones draw after the rigid groups, see-through ones
   // after everything else; the caller rebinds its own program afterwards.
   void drawSkinned(const SceneFrame& f, bool transparentPass, RenderStats& stats) {
     auto isPass = [&](const SkinnedDrawItem& it) { return it.material->transparent() == transparentPass; };
     if (std::none_of(f.skinned.begin(), f.skinned.end(), isPass)) return;
-    // The same light, fog and shadow uniforms as the rigid surfaces, set once a frame.
-    useSceneProgram(skinnedProg, f, f.proj * f.view);
-    glUniform1i(loc(skinnedProg, "uReceiveShadows"), f.shadow.enabled ? 1 : 0);
-    const GLint tilingLoc = loc(skinnedProg, "uTiling"), unlitLoc = loc(skinnedProg, "uUnlit");
-    glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
+    const Mat4 viewProj = f.proj * f.view;
     if (transparentPass) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
       glEnable(GL_CULL_FACE);
     }
-    for (const SkinnedDrawItem& it : f.skinned) {
+    for (size_t i = 0; i < f.skinned.size(); ++i) {
+      const SkinnedDrawItem& it = f.skinned[i];
       if (!isPass(it) || !it.inView) continue;
       const Material& mat = *it.material;
-      bindTexture(mat.mainTexture.get(), true);
-      glUniform2f(tilingLoc, mat.tiling.x, mat.tiling.y);
-      glUniform1i(unlitLoc, mat.unlit ? 1 : 0);
-      drawBent(f, it, mat.color);
+      const Texture* tex = mat.mainTexture.get();
+      const bool textured = tex && tex->width() > 0 && tex->height() > 0;
+      const bool receive = it.receiveShadows && f.shadow.enabled && !mat.unlit;
+      // The same light, fog and shadow uniforms as the rigid surfaces, set once a frame.
+      const GLuint prog = sceneProgram(it.parts ? kPartVs : kSkinnedVs, surfaceVariant(textured, mat.unlit, receive));
+      if (!prog) continue;
+      useSceneProgram(prog, f, viewProj);
+      bindTexture(tex, true);
+      glUniform2f(loc(prog, "uTiling"), mat.tiling.x, mat.tiling.y);
+      glUniform1i(loc(prog, "uUnlit"), mat.unlit ? 1 : 0);
+      glUniform1i(loc(prog, "uReceiveShadows"), receive ? 1 : 0);
+      drawBent(i, *it.mesh, mat.color);
       ++stats.drawCalls;
       ++stats.skinnedDrawCalls;
       stats.triangles += it.mesh->triangleCount();
@@ -678,37 +748,39 @@ struct GlDevice::Impl {
     glBindVertexArray(0);
   }
 
-  // One bent mesh, its joints in the uniform block, by the bound program.
-  void drawBent(const SceneFrame& f, const SkinnedDrawItem& it, Color color) {
-    upload(*it.mesh);
-    glBindBuffer(GL_UNIFORM_BUFFER, jointUbo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(it.jointCount * sizeof(Mat4)),
-                    &f.joints[static_cast<size_t>(it.firstJoint)]);
+  // Bent mesh `item` of the frame, its joints in the uniform block, by the bound program.
+  void drawBent(size_t item, const Mesh& mesh, Color color) {
+    upload(mesh);
+    glBindBufferRange(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo, static_cast<GLintptr>(jointOffsets[item]),
+                      static_cast<GLsizeiptr>(kMaxSkinJoints * sizeof(Mat4)));
     // The joints already carry the vertices to world space.
     const Instance one{Mat4(1.0f), color};
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
-    glBindVertexArray(it.mesh->glVao_);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->data().indices.size()), GL_UNSIGNED_INT,
+    glBindVertexArray(mesh.glVao_);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT,
                             nullptr, 1);
   }
 
-  // The bent casters' depth into the shadow map (its pass is on): the skinned vertex shader
-  // with the depth-only fragment shader, the light's view for uViewProj.
+  // The bent casters' depth into the shadow map (its pass is on): the skinned (or part)
+  // vertex shader with the depth-only fragment shader, the light's view for uViewProj.
   void castBentShadows(const SceneFrame& f, RenderStats& stats) {
-    const GLuint prog = shadowProgram(kSkinnedVs);
-    if (!prog) return;
-    glUseProgram(prog);
-    glUniformBlockBinding(prog, glGetUniformBlockIndex(prog, "Joints"), kJointBlockBinding);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
-    glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
-    glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
-    for (const SkinnedDrawItem& it : f.skinned) {
+    GLuint bound = 0;
+    for (size_t i = 0; i < f.skinned.size(); ++i) {
+      const SkinnedDrawItem& it = f.skinned[i];
       if (!it.castShadows) continue;
+      const GLuint prog = shadowProgram(it.parts ? kPartVs : kSkinnedVs);
+      if (!prog) continue;
+      if (prog != bound) {
+        glUseProgram(prog);
+        glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
+        glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
+        bound = prog;
+      }
       // Flat meshes (a ribbon, a leaf) block the light from both faces.
       const Vec3 extent = it.mesh->bounds().size();
-      shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
-      drawBent(f, it, Color{});
+      shadowMap.drawOpen(it.open || std::min({extent.x, extent.y, extent.z}) < 1e-4f);
+      drawBent(i, *it.mesh, Color{});
       ++stats.shadowDrawCalls;
     }
     glBindVertexArray(0);
@@ -792,9 +864,11 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
   Impl& m = *dev->impl_;
   glGenVertexArrays(1, &m.emptyVao);
   glGenBuffers(1, &m.instanceVbo);
-  m.skinnedProg = link(kSkinnedVs, kSceneFs, error);
-  if (!m.skinnedProg) return nullptr;  // the destructor cleans up
-  glUniformBlockBinding(m.skinnedProg, glGetUniformBlockIndex(m.skinnedProg, "Joints"), kJointBlockBinding);
+  if (!m.sceneProgram(kSkinnedVs) || !m.sceneProgram(kPartVs)) {
+    error = "the skinned shaders do not build";
+    return nullptr;  // the destructor cleans up
+  }
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &m.uboAlign);
   glGenBuffers(1, &m.jointUbo);
   glBindBuffer(GL_UNIFORM_BUFFER, m.jointUbo);
   glBufferData(GL_UNIFORM_BUFFER, kMaxSkinJoints * sizeof(Mat4), nullptr, GL_STREAM_DRAW);
@@ -843,7 +917,6 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(1, &m.instanceVbo);
     glDeleteBuffers(1, &m.effectVbo);
     glDeleteBuffers(1, &m.vbo2d);
-    glDeleteProgram(m.skinnedProg);
     glDeleteBuffers(1, &m.jointUbo);
     glDeleteVertexArrays(1, &m.effectVao);
     glDeleteVertexArrays(1, &m.vao2d);
@@ -889,12 +962,14 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   // Batch identical meshes with the same look into one instanced draw.
   using Key = std::tuple<bool, const Mesh*, const Texture*, bool, float, float, bool>;
   std::map<Key, std::vector<Instance>> groups;
-  std::map<const Mesh*, std::vector<Instance>> casters;
+  // The depth-only passes need the geometry alone: one draw per mesh whatever its looks.
+  std::map<const Mesh*, std::vector<Instance>> casters, depthOnly;
   if (f.hasCamera) {
     for (const DrawItem& it : f.items) {
       const Material* mat = it.material;
       if (it.castShadows && f.shadow.enabled) casters[it.mesh].push_back(Instance{it.model, Color{}});
       if (!it.inView) continue;
+      if (!(mat && mat->transparent())) depthOnly[it.mesh].push_back(Instance{it.model, Color{}});
       const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
       const bool transparent = mat && mat->transparent();
       const bool unlit = mat && mat->unlit;
@@ -904,6 +979,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     }
   }
 
+  m.uploadJoints(f);
   // The shadow pass: every caster's depth seen from the light, one instanced draw per mesh.
   const bool bentCasters = f.shadow.enabled && std::any_of(f.skinned.begin(), f.skinned.end(),
                                                           [](const SkinnedDrawItem& it) { return it.castShadows; });
@@ -951,14 +1027,14 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
 
   // Depth first: the opaque surfaces' depth alone, so that the costly shading after it runs
   // about once per pixel however the surfaces overlap.
-  if (groups.begin() != firstTransparent) {
+  if (!depthOnly.empty()) {
     const GLuint prog = m.shadowProgram(kSceneVs);
     glUseProgram(prog);
     glUniformMatrix4fv(m.loc(prog, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
     glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    for (auto g = groups.begin(); g != firstTransparent; ++g) {
-      m.drawInstanced(*std::get<1>(g->first), g->second);
+    for (const auto& [mesh, inst] : depthOnly) {
+      m.drawInstanced(*mesh, inst);
       ++stats.depthDrawCalls;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -967,9 +1043,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   auto shade = [&](const Key& key, const std::vector<Instance>& inst) {
     const auto& [transparent, mesh, tex, unlit, tx, ty, receive] = key;
     const bool textured = tex && tex->width() > 0 && tex->height() > 0;
-    const GLuint prog = m.sceneProgram(kSceneVs, (unlit ? Impl::kUnlit | Impl::kNoShadows : 0u) |
-                                                     (receive && f.shadow.enabled ? 0u : Impl::kNoShadows) |
-                                                     (textured ? 0u : Impl::kUntextured));
+    const GLuint prog = m.sceneProgram(kSceneVs, Impl::surfaceVariant(textured, unlit, receive && f.shadow.enabled));
     if (!prog) return;
     m.useSceneProgram(prog, f, viewProj);
     m.bindTexture(tex, true);
