@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/render/model.h"
@@ -37,11 +38,19 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
+// The normal matrix up to a positive scale, which the fragment shader's normalize takes
+// out: the cofactors of the model matrix (its inverse transposed times its determinant),
+// turned by the determinant's sign. Far cheaper per vertex than inverting, and the same
+// across a triangle whose corners share the matrix.
+mat3 normalMatrix(mat3 a) {
+  mat3 c = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+  return dot(a[0], c[0]) < 0.0 ? -c : c;
+}
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vNormal = normalMatrix(mat3(m)) * aNormal;
   vUv = aUv * uTiling;
   vColor = iColor;
   gl_Position = uViewProj * w;
@@ -265,6 +274,14 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
+// The normal matrix up to a positive scale, which the fragment shader's normalize takes
+// out: the cofactors of the model matrix (its inverse transposed times its determinant),
+// turned by the determinant's sign. Far cheaper per vertex than inverting, and the same
+// across a triangle whose corners share the matrix.
+mat3 normalMatrix(mat3 a) {
+  mat3 c = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+  return dot(a[0], c[0]) < 0.0 ? -c : c;
+}
 void main() {
   mat4 m = uJoints[aJoints.x];
   vColor = vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
@@ -274,7 +291,7 @@ void main() {
   m[3][3] = 1.0;
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vNormal = normalMatrix(mat3(m)) * aNormal;
   vUv = aUv * uTiling;
   gl_Position = uViewProj * w;
 }
@@ -378,6 +395,7 @@ struct GlDevice::Impl {
   GLint uboAlign = 256;               // offsets of uniform blocks in a buffer are multiples of this
   std::vector<size_t> jointOffsets;   // this frame's block of each skinned item in jointUbo, bytes
   std::vector<uint8_t> jointStaging;
+  std::vector<uint8_t> readBack;  // the frame as GL reads it, rows from the bottom
   std::vector<Instance> instances;
   ShadowMap shadowMap;
   std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
@@ -398,12 +416,13 @@ struct GlDevice::Impl {
   GLuint sceneTarget() const { return sceneFbo ? sceneFbo : frameFbo; }
 
   // One instanced draw of `mesh`, one copy per instance (model matrix and colour).
-  void drawInstanced(const Mesh& mesh, const std::vector<Instance>& inst) {
+  // With `depthOnly` it draws the mesh's depth copy (see upload).
+  void drawInstanced(const Mesh& mesh, const std::vector<Instance>& inst, bool depthOnly = false) {
     upload(mesh);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
                  GL_STREAM_DRAW);
-    glBindVertexArray(mesh.glVao_);
+    glBindVertexArray(vertexArray(mesh, depthOnly));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(inst.size()));
   }
@@ -617,22 +636,22 @@ struct GlDevice::Impl {
     t.glVersion_ = t.version_;
   }
 
-  void upload(const Mesh& m) {
-    if (m.glEpoch_ == epoch && m.glVao_) return;
-    const MeshData& d = m.data();
-    std::vector<float> v;
-    v.reserve(d.positions.size() * 8);
-    for (size_t i = 0; i < d.positions.size(); ++i) {
-      Vec3 p = d.positions[i];
-      Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3(0, 1, 0);
-      Vec2 uv = i < d.uvs.size() ? d.uvs[i] : Vec2(0);
-      v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-    }
-    glGenVertexArrays(1, &m.glVao_);
-    glGenBuffers(1, &m.glVbo_);
-    glGenBuffers(1, &m.glIbo_);
-    glBindVertexArray(m.glVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, m.glVbo_);
+  struct SkinVertex {
+    uint16_t joints[4];
+    Vec4 weights;
+  };
+
+  // A vertex array: interleaved position, normal and uv (8 floats a vertex), triangle
+  // indices, the shared instance buffer's matrix and colour per instance, and joints
+  // (attribute 8) and weights (9) when `skin` is not empty.
+  void makeVertexArray(const std::vector<float>& v, const std::vector<uint32_t>& indices,
+                       const std::vector<SkinVertex>& skin, unsigned& vao, unsigned& vbo, unsigned& ibo,
+                       unsigned& skinVbo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(0));
@@ -640,9 +659,9 @@ struct GlDevice::Impl {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.glIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
-                 d.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     // Per-instance model matrix and colour from the shared instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (int c = 0; c < 4; ++c) {
@@ -654,32 +673,86 @@ struct GlDevice::Impl {
     glEnableVertexAttribArray(7);
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(Mat4)));
     glVertexAttribDivisor(7, 1);
-    if (m.skinned()) uploadSkin(m);
+    if (!skin.empty()) {
+      glGenBuffers(1, &skinVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, skinVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(SkinVertex)), skin.data(),
+                   GL_STATIC_DRAW);
+      glEnableVertexAttribArray(8);
+      glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex), reinterpret_cast<void*>(0));
+      glEnableVertexAttribArray(9);
+      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                            reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+    }
     glBindVertexArray(0);
+  }
+
+  // A mesh's GPU copy: its vertex array, and a second one for the depth-only passes (shadow
+  // map, depth first) in which vertices that differ only in normal or uv are one, so that
+  // the vertex stage runs about once per corner instead of once per face of a flat-shaded
+  // mesh. The triangles and positions are the same, so is the depth they leave.
+  void upload(const Mesh& m) {
+    if (m.glEpoch_ == epoch && m.glVao_) return;
+    const MeshData& d = m.data();
+    std::vector<float> v;
+    v.reserve(d.positions.size() * 8);
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+      Vec3 p = d.positions[i];
+      Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3(0, 1, 0);
+      Vec2 uv = i < d.uvs.size() ? d.uvs[i] : Vec2(0);
+      v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    std::vector<SkinVertex> skin;
+    if (m.skinned()) {
+      const SkinWeights& sk = m.skin();
+      skin.resize(sk.joints.size());
+      for (size_t i = 0; i < skin.size(); ++i) {
+        std::copy(sk.joints[i].begin(), sk.joints[i].end(), skin[i].joints);
+        skin[i].weights = sk.weights[i];
+      }
+    }
+    makeVertexArray(v, d.indices, skin, m.glVao_, m.glVbo_, m.glIbo_, m.glSkinVbo_);
+    // The depth copy: one vertex per distinct position (and joints and weights).
+    struct Key {
+      std::array<uint32_t, 11> bits{};
+      bool operator==(const Key& o) const { return bits == o.bits; }
+    };
+    struct KeyHash {
+      size_t operator()(const Key& k) const {
+        size_t h = 1469598103934665603ull;
+        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+        return h;
+      }
+    };
+    std::unordered_map<Key, uint32_t, KeyHash> seen;
+    std::vector<uint32_t> remap(d.positions.size());
+    std::vector<float> dv;
+    std::vector<SkinVertex> dskin;
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+      Key k;
+      std::memcpy(&k.bits[0], &d.positions[i], sizeof(Vec3));
+      if (!skin.empty()) {
+        std::memcpy(&k.bits[3], skin[i].joints, sizeof skin[i].joints);
+        std::memcpy(&k.bits[5], &skin[i].weights, sizeof(Vec4));
+      }
+      auto [it, added] = seen.try_emplace(k, static_cast<uint32_t>(seen.size()));
+      remap[i] = it->second;
+      if (!added) continue;
+      dv.insert(dv.end(), v.begin() + static_cast<std::ptrdiff_t>(i * 8), v.begin() + static_cast<std::ptrdiff_t>(i * 8 + 8));
+      if (!skin.empty()) dskin.push_back(skin[i]);
+    }
+    m.glDepthVao_ = 0;
+    if (dv.size() < v.size()) {
+      std::vector<uint32_t> di(d.indices.size());
+      for (size_t i = 0; i < di.size(); ++i) di[i] = d.indices[i] < remap.size() ? remap[d.indices[i]] : 0;
+      makeVertexArray(dv, di, dskin, m.glDepthVao_, m.glDepthVbo_, m.glDepthIbo_, m.glDepthSkinVbo_);
+    }
     m.glEpoch_ = epoch;
   }
 
-  // Joints (attribute 8) and weights (9) of a skinned mesh, in a buffer of their own; the
-  // mesh's vertex array is bound.
-  void uploadSkin(const Mesh& m) {
-    struct SkinVertex {
-      uint16_t joints[4];
-      Vec4 weights;
-    };
-    const SkinWeights& sk = m.skin();
-    std::vector<SkinVertex> v(sk.joints.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-      std::copy(sk.joints[i].begin(), sk.joints[i].end(), v[i].joints);
-      v[i].weights = sk.weights[i];
-    }
-    glGenBuffers(1, &m.glSkinVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, m.glSkinVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SkinVertex)), v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(8);
-    glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
-                          reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+  // The vertex array a pass draws a mesh with (uploaded).
+  static unsigned vertexArray(const Mesh& m, bool depthOnly) {
+    return depthOnly && m.glDepthVao_ ? m.glDepthVao_ : m.glVao_;
   }
 
   // The program variant of a surface: only the parts of the lit shader it needs.
@@ -749,7 +822,7 @@ struct GlDevice::Impl {
   }
 
   // Bent mesh `item` of the frame, its joints in the uniform block, by the bound program.
-  void drawBent(size_t item, const Mesh& mesh, Color color) {
+  void drawBent(size_t item, const Mesh& mesh, Color color, bool depthOnly = false) {
     upload(mesh);
     glBindBufferRange(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo, static_cast<GLintptr>(jointOffsets[item]),
                       static_cast<GLsizeiptr>(kMaxSkinJoints * sizeof(Mat4)));
@@ -757,7 +830,7 @@ struct GlDevice::Impl {
     const Instance one{Mat4(1.0f), color};
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
-    glBindVertexArray(mesh.glVao_);
+    glBindVertexArray(vertexArray(mesh, depthOnly));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT,
                             nullptr, 1);
   }
@@ -780,8 +853,9 @@ struct GlDevice::Impl {
       // Flat meshes (a ribbon, a leaf) block the light from both faces.
       const Vec3 extent = it.mesh->bounds().size();
       shadowMap.drawOpen(it.open || std::min({extent.x, extent.y, extent.z}) < 1e-4f);
-      drawBent(i, *it.mesh, Color{});
+      drawBent(i, *it.mesh, Color{}, true);
       ++stats.shadowDrawCalls;
+      stats.shadowTriangles += it.mesh->triangleCount();
     }
     glBindVertexArray(0);
   }
@@ -940,8 +1014,15 @@ void GlDevice::releaseMesh(Mesh& m) {
     glDeleteBuffers(1, &m.glVbo_);
     glDeleteBuffers(1, &m.glIbo_);
     if (m.glSkinVbo_) glDeleteBuffers(1, &m.glSkinVbo_);
+    if (m.glDepthVao_) {
+      glDeleteVertexArrays(1, &m.glDepthVao_);
+      glDeleteBuffers(1, &m.glDepthVbo_);
+      glDeleteBuffers(1, &m.glDepthIbo_);
+      if (m.glDepthSkinVbo_) glDeleteBuffers(1, &m.glDepthSkinVbo_);
+    }
   }
   m.glVao_ = m.glVbo_ = m.glIbo_ = m.glSkinVbo_ = 0;
+  m.glDepthVao_ = m.glDepthVbo_ = m.glDepthIbo_ = m.glDepthSkinVbo_ = 0;
 }
 
 Vec2 GlDevice::drawableSize() const {
@@ -992,8 +1073,9 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     for (auto& [mesh, inst] : casters) {
       const Vec3 extent = mesh->bounds().size();
       m.shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
-      m.drawInstanced(*mesh, inst);
+      m.drawInstanced(*mesh, inst, true);
       ++stats.shadowDrawCalls;
+      stats.shadowTriangles += mesh->triangleCount() * static_cast<int>(inst.size());
     }
     if (bentCasters) m.castBentShadows(f, stats);
     m.shadowMap.endPass();
@@ -1034,7 +1116,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (const auto& [mesh, inst] : depthOnly) {
-      m.drawInstanced(*mesh, inst);
+      m.drawInstanced(*mesh, inst, true);
       ++stats.depthDrawCalls;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1149,7 +1231,8 @@ bool GlDevice::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   w = static_cast<int>(size.x);
   h = static_cast<int>(size.y);
   if (w <= 0 || h <= 0) return false;
-  std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+  std::vector<uint8_t>& raw = impl_->readBack;  // kept: a fresh 3.7 MB a frame costs page faults
+  raw.resize(static_cast<size_t>(w) * h * 4);
   while (glGetError() != GL_NO_ERROR) {
   }
   glFinish();

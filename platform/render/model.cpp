@@ -216,7 +216,9 @@ std::shared_ptr<Template> Model::makeTemplate(const std::string& resourcePath, s
     error = w.error;
     return nullptr;
   }
-  // A rig of several rigid parts draws them merged, a few draws for the whole (part_batch.h).
+  // A rig of many rigid parts (a hero) draws them merged, a few draws for the whole
+  // (part_batch.h). Pieces of a few parts stay as they are: their copies share one
+  // instanced draw per part, which beats a draw per copy.
   int rigidParts = 0;
   std::vector<int> open = root >= 0 ? std::vector<int>{root} : roots;
   while (!open.empty()) {
@@ -227,7 +229,7 @@ std::shared_ptr<Template> Model::makeTemplate(const std::string& resourcePath, s
         if (n.skin < 0 || !mesh->skinned()) ++rigidParts;
     open.insert(open.end(), n.children.begin(), n.children.end());
   }
-  if (rigidParts >= 2) {
+  if (rigidParts >= kPartBatchMinParts) {
     if (!top.contains("components")) top["components"] = Json::array();
     top["components"].push_back(Json{{"type", "PartBatch"}});
   }

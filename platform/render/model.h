@@ -51,6 +51,9 @@ class GameObject;
 
 // The most joints one skin may have: the GPU keeps a matrix per joint for each draw.
 inline constexpr int kMaxSkinJoints = 128;
+// A model, or a node placed on its own, with at least this many rigid parts gets a
+// PartBatch on its root (part_batch.h), so that the rig costs a few draws.
+inline constexpr int kPartBatchMinParts = 16;
 
 // How a skinned mesh is bound to its joints.
 struct Skin {
