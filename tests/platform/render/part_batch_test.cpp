@@ -109,10 +109,11 @@ class PartBatchTest : public test::EngineTest {
 
 TEST_F(PartBatchTest, DrawsTheRigAsItsPartsWouldThroughEveryChange) {
   // Each change is made, then drawn by the batches and by the parts themselves.
+  GameObject* arm = world().find("Robot/Body/Arm");
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"as loaded", [] {}},
       {"joints turned", [&] {
-         world().find("Robot/Body/Arm")->setLocalEulerAngles(Vec3(20, 0, 70));
+         arm->setLocalEulerAngles(Vec3(20, 0, 70));
          world().find("Robot")->setLocalEulerAngles(Vec3(0, 25, 0));
        }},
       // Shared materials change in place: the colour is read every frame, the rest merges again.
@@ -120,8 +121,8 @@ TEST_F(PartBatchTest, DrawsTheRigAsItsPartsWouldThroughEveryChange) {
       {"a part given a material of its own", [&] { part("Robot/Body")->material()->color = Color{0.9f, 0.6f, 0.1f, 1}; }},
       {"a texture taken away", [&] { part("Robot/Plate")->sharedMaterial()->mainTexture = nullptr; }},
       {"a part turned see-through", [&] { part("Robot/Foot")->sharedMaterial()->color.a = 0.5f; }},
-      {"a joint switched off, with the part below it", [&] { world().find("Robot/Body/Arm")->setActive(false); }},
-      {"a joint switched on again", [&] { world().find("Robot/Body/Arm")->setActive(true); }},
+      {"a joint switched off, with the part below it", [&] { arm->setActive(false); }},
+      {"a joint switched on again", [&] { arm->setActive(true); }},
       {"a part destroyed", [&] { world().destroy(world().find("Robot/Body/Arm/Hand")->getComponent<MeshRenderer>()); }},
   };
   for (const auto& [what, change] : changes) {
