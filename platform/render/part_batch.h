@@ -5,7 +5,7 @@
 // one mesh per look (texture, tiling, unlit, shadow flags); every vertex names its part,
 // and each frame the part's object pose carries it to the world and its material's colour
 // tints it, so the rig animates, recolours and switches parts on and off as before. Models
-// with several rigid parts come with one on their root (see model.h).
+// of kPartBatchMinParts rigid parts or more come with one on their root (see model.h).
 //
 // It takes the opaque rigid renderers below it (MeshRenderer, and SkinnedMeshRenderer
 // that does not bend) when it first draws, leaving out those under a PartBatch of their

@@ -53,7 +53,7 @@ struct RenderStats {
   int visibleRenderers = 0;  // renderers seen by some enabled camera
   int overlayTriangles = 0;  // 2D triangles the overlays drew
   int overlayDrawCalls = 0;
-  int skinnedDrawCalls = 0;  // of drawCalls: meshes bent by their skins on the GPU
+  int skinnedDrawCalls = 0;  // of drawCalls: meshes bent by their skins (or part batches) on the GPU
 };
 
 class Renderer : public EngineSystem {
