@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/register_all.h"
 #include "platform/anim/anim.h"
@@ -427,17 +428,30 @@ int main(int argc, char** argv) {
   // Headline figures from a fixed run of frames, timed here so they print on their own:
   // the median frame, so that a moment of load on a shared machine does not decide it.
   using Clock = std::chrono::steady_clock;
-  auto timed = [](Engine& engine, Renderer& renderer) {
+  // Also keeps the median of the game step alone (the engine frame without the draw) and the
+  // main thread's processor time a frame: on a software rasteriser the vertex stage and the
+  // triangles' set-up run there, the pixels on the rasteriser's own threads.
+  double stepMs = 0, mainCpuMs = 0;
+  auto timed = [&stepMs, &mainCpuMs](Engine& engine, Renderer& renderer) {
     const int frames = 60;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    std::vector<double> ms;
+    std::vector<double> ms, step;
+    timespec c0{}, c1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
     for (int i = 0; i < frames; ++i) {
       auto t0 = Clock::now();
       engine.frame(1.0f / 60);
+      auto t1 = Clock::now();
       renderer.capture(engine, px, w, h);
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      step.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    mainCpuMs = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6) /
+                frames;
+    std::nth_element(step.begin(), step.begin() + frames / 2, step.end());
+    stepMs = step[frames / 2];
     std::nth_element(ms.begin(), ms.begin() + frames / 2, ms.end());
     return ms[frames / 2];
   };
@@ -461,8 +475,10 @@ int main(int argc, char** argv) {
     std::printf("FIGURE render_city_block_ms %.3f\n", timed(*k.engine, *k.renderer));
     const ts::RenderStats& s = k.renderer->stats();
     std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
-    std::printf("KitDemo view: %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles\n",
-                s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles);
+    std::printf("KitDemo view: %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles, "
+                "%d shadow triangles; of a frame, %.3f ms the game step, %.3f ms of the main thread's processor\n",
+                s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles, s.shadowTriangles,
+                stepMs, mainCpuMs);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) k.renderer->captureToPng(*k.engine, shot);
     k.engine.reset();
   } else {

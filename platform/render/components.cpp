@@ -241,6 +241,11 @@ bool MeshRendererBase::staticBatched() const {
   return b && b->isActiveAndEnabled();
 }
 
+bool MeshRendererBase::partBatched() const {
+  const Component* b = partBatchedBy_.get();
+  return b && b->isActiveAndEnabled();
+}
+
 void MeshRendererBase::reflect(Reflect<MeshRendererBase>& r) {
   r.field("materials", &MeshRendererBase::materials_)
       .field("castShadows", &MeshRendererBase::castShadows)

@@ -146,12 +146,16 @@ class MeshRendererBase : public Drawable {
   Bounds worldBounds() const override;
   // Whether an enabled StaticBatch above it draws its mesh instead (see static_batch.h).
   bool staticBatched() const;
+  // Whether an enabled PartBatch above it draws its mesh instead (see part_batch.h).
+  bool partBatched() const;
 
   static void reflect(Reflect<MeshRendererBase>& r);
 
  protected:
   friend class StaticBatch;
-  Ref<Component> batchedBy_;  // the StaticBatch that merged this renderer
+  friend class PartBatch;
+  Ref<Component> batchedBy_;      // the StaticBatch that merged this renderer
+  Ref<Component> partBatchedBy_;  // the PartBatch that draws it
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> owned_;  // materials_[i] is this renderer's own copy
 };

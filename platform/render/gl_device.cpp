@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/render/model.h"
@@ -37,11 +38,19 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
+// The normal matrix up to a positive scale, which the fragment shader's normalize takes
+// out: the cofactors of the model matrix (its inverse transposed times its determinant),
+// turned by the determinant's sign. Far cheaper per vertex than inverting, and the same
+// across a triangle whose corners share the matrix.
+mat3 normalMatrix(mat3 a) {
+  mat3 c = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+  return dot(a[0], c[0]) < 0.0 ? -c : c;
+}
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vNormal = normalMatrix(mat3(m)) * aNormal;
   vUv = aUv * uTiling;
   vColor = iColor;
   gl_Position = uViewProj * w;
@@ -250,6 +259,44 @@ void main() {
 }
 )";
 
+// The merged parts of a PartBatch: each vertex follows the one joint its first joint index
+// names (its part's world pose) and takes the part's colour from the joint's bottom row,
+// where an affine matrix keeps (0, 0, 0, 1). Outputs as the scene vertex shader's.
+const char* kPartVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 8) in uvec4 aJoints;
+layout(std140) uniform Joints { mat4 uJoints[128]; };
+uniform mat4 uViewProj;
+uniform vec2 uTiling;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+// The normal matrix up to a positive scale, which the fragment shader's normalize takes
+// out: the cofactors of the model matrix (its inverse transposed times its determinant),
+// turned by the determinant's sign. Far cheaper per vertex than inverting, and the same
+// across a triangle whose corners share the matrix.
+mat3 normalMatrix(mat3 a) {
+  mat3 c = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+  return dot(a[0], c[0]) < 0.0 ? -c : c;
+}
+void main() {
+  mat4 m = uJoints[aJoints.x];
+  vColor = vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
+  m[0][3] = 0.0;
+  m[1][3] = 0.0;
+  m[2][3] = 0.0;
+  m[3][3] = 1.0;
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = normalMatrix(mat3(m)) * aNormal;
+  vUv = aUv * uTiling;
+  gl_Position = uViewProj * w;
+}
+)";
+
 GLuint compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);
@@ -286,6 +333,8 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
     glDeleteProgram(p);
     return 0;
   }
+  if (const GLuint block = glGetUniformBlockIndex(p, "Joints"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(p, block, kJointBlockBinding);
   return p;
 }
 
@@ -342,7 +391,11 @@ struct GlDevice::Impl {
   GLuint white = 0;
   uint64_t epoch = 0;
   GlDraw2D draw2d;
-  GLuint skinnedProg = 0, jointUbo = 0;
+  GLuint jointUbo = 0;
+  GLint uboAlign = 256;               // offsets of uniform blocks in a buffer are multiples of this
+  std::vector<size_t> jointOffsets;   // this frame's block of each skinned item in jointUbo, bytes
+  std::vector<uint8_t> jointStaging;
+  std::vector<uint8_t> readBack;  // the frame as GL reads it, rows from the bottom
   std::vector<Instance> instances;
   ShadowMap shadowMap;
   std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
@@ -363,12 +416,13 @@ struct GlDevice::Impl {
   GLuint sceneTarget() const { return sceneFbo ? sceneFbo : frameFbo; }
 
   // One instanced draw of `mesh`, one copy per instance (model matrix and colour).
-  void drawInstanced(const Mesh& mesh, const std::vector<Instance>& inst) {
+  // With `depthOnly` it draws the mesh's depth copy (see upload).
+  void drawInstanced(const Mesh& mesh, const std::vector<Instance>& inst, bool depthOnly = false) {
     upload(mesh);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
                  GL_STREAM_DRAW);
-    glBindVertexArray(mesh.glVao_);
+    glBindVertexArray(vertexArray(mesh, depthOnly));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(inst.size()));
   }
@@ -582,22 +636,22 @@ struct GlDevice::Impl {
     t.glVersion_ = t.version_;
   }
 
-  void upload(const Mesh& m) {
-    if (m.glEpoch_ == epoch && m.glVao_) return;
-    const MeshData& d = m.data();
-    std::vector<float> v;
-    v.reserve(d.positions.size() * 8);
-    for (size_t i = 0; i < d.positions.size(); ++i) {
-      Vec3 p = d.positions[i];
-      Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3(0, 1, 0);
-      Vec2 uv = i < d.uvs.size() ? d.uvs[i] : Vec2(0);
-      v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-    }
-    glGenVertexArrays(1, &m.glVao_);
-    glGenBuffers(1, &m.glVbo_);
-    glGenBuffers(1, &m.glIbo_);
-    glBindVertexArray(m.glVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, m.glVbo_);
+  struct SkinVertex {
+    uint16_t joints[4];
+    Vec4 weights;
+  };
+
+  // A vertex array: interleaved position, normal and uv (8 floats a vertex), triangle
+  // indices, the shared instance buffer's matrix and colour per instance, and joints
+  // (attribute 8) and weights (9) when `skin` is not empty.
+  void makeVertexArray(const std::vector<float>& v, const std::vector<uint32_t>& indices,
+                       const std::vector<SkinVertex>& skin, unsigned& vao, unsigned& vbo, unsigned& ibo,
+                       unsigned& skinVbo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(0));
@@ -605,9 +659,9 @@ struct GlDevice::Impl {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.glIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
-                 d.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     // Per-instance model matrix and colour from the shared instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (int c = 0; c < 4; ++c) {
@@ -619,58 +673,147 @@ struct GlDevice::Impl {
     glEnableVertexAttribArray(7);
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(Mat4)));
     glVertexAttribDivisor(7, 1);
-    if (m.skinned()) uploadSkin(m);
+    if (!skin.empty()) {
+      glGenBuffers(1, &skinVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, skinVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(SkinVertex)), skin.data(),
+                   GL_STATIC_DRAW);
+      glEnableVertexAttribArray(8);
+      glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex), reinterpret_cast<void*>(0));
+      glEnableVertexAttribArray(9);
+      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                            reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+    }
     glBindVertexArray(0);
+  }
+
+  // A mesh's GPU copy: its vertex array, and a second one for the depth-only passes (shadow
+  // map, depth first) in which vertices that differ only in normal or uv are one, so that
+  // the vertex stage runs about once per corner instead of once per face of a flat-shaded
+  // mesh. The triangles and positions are the same, so is the depth they leave.
+  void upload(const Mesh& m) {
+    if (m.glEpoch_ == epoch && m.glVao_) return;
+    const MeshData& d = m.data();
+    std::vector<float> v;
+    v.reserve(d.positions.size() * 8);
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+      Vec3 p = d.positions[i];
+      Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3(0, 1, 0);
+      Vec2 uv = i < d.uvs.size() ? d.uvs[i] : Vec2(0);
+      v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    std::vector<SkinVertex> skin;
+    if (m.skinned()) {
+      const SkinWeights& sk = m.skin();
+      skin.resize(sk.joints.size());
+      for (size_t i = 0; i < skin.size(); ++i) {
+        std::copy(sk.joints[i].begin(), sk.joints[i].end(), skin[i].joints);
+        skin[i].weights = sk.weights[i];
+      }
+    }
+    makeVertexArray(v, d.indices, skin, m.glVao_, m.glVbo_, m.glIbo_, m.glSkinVbo_);
+    // The depth copy: one vertex per distinct position (and joints and weights).
+    struct Key {
+      std::array<uint32_t, 11> bits{};
+      bool operator==(const Key& o) const { return bits == o.bits; }
+    };
+    struct KeyHash {
+      size_t operator()(const Key& k) const {
+        size_t h = 1469598103934665603ull;
+        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+        return h;
+      }
+    };
+    std::unordered_map<Key, uint32_t, KeyHash> seen;
+    std::vector<uint32_t> remap(d.positions.size());
+    std::vector<float> dv;
+    std::vector<SkinVertex> dskin;
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+      Key k;
+      std::memcpy(&k.bits[0], &d.positions[i], sizeof(Vec3));
+      if (!skin.empty()) {
+        std::memcpy(&k.bits[3], skin[i].joints, sizeof skin[i].joints);
+        std::memcpy(&k.bits[5], &skin[i].weights, sizeof(Vec4));
+      }
+      auto [it, added] = seen.try_emplace(k, static_cast<uint32_t>(seen.size()));
+      remap[i] = it->second;
+      if (!added) continue;
+      dv.insert(dv.end(), v.begin() + static_cast<std::ptrdiff_t>(i * 8), v.begin() + static_cast<std::ptrdiff_t>(i * 8 + 8));
+      if (!skin.empty()) dskin.push_back(skin[i]);
+    }
+    m.glDepthVao_ = 0;
+    if (dv.size() < v.size()) {
+      std::vector<uint32_t> di(d.indices.size());
+      for (size_t i = 0; i < di.size(); ++i) di[i] = d.indices[i] < remap.size() ? remap[d.indices[i]] : 0;
+      makeVertexArray(dv, di, dskin, m.glDepthVao_, m.glDepthVbo_, m.glDepthIbo_, m.glDepthSkinVbo_);
+    }
     m.glEpoch_ = epoch;
   }
 
-  // Joints (attribute 8) and weights (9) of a skinned mesh, in a buffer of their own; the
-  // mesh's vertex array is bound.
-  void uploadSkin(const Mesh& m) {
-    struct SkinVertex {
-      uint16_t joints[4];
-      Vec4 weights;
-    };
-    const SkinWeights& sk = m.skin();
-    std::vector<SkinVertex> v(sk.joints.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-      std::copy(sk.joints[i].begin(), sk.joints[i].end(), v[i].joints);
-      v[i].weights = sk.weights[i];
+  // The vertex array a pass draws a mesh with (uploaded).
+  static unsigned vertexArray(const Mesh& m, bool depthOnly) {
+    return depthOnly && m.glDepthVao_ ? m.glDepthVao_ : m.glVao_;
+  }
+
+  // The program variant of a surface: only the parts of the lit shader it needs.
+  static unsigned surfaceVariant(bool textured, bool unlit, bool receive) {
+    return (unlit ? kUnlit | kNoShadows : 0u) | (receive ? 0u : kNoShadows) | (textured ? 0u : kUntextured);
+  }
+
+  // Every bent mesh's joints of the frame in the joint buffer at once, each draw's block at
+  // an offset of its own (`jointOffsets`, in the order of the frame's skinned items), so
+  // that no draw waits for the one before it to let go of the buffer.
+  void uploadJoints(const SceneFrame& f) {
+    jointOffsets.clear();
+    if (f.skinned.empty()) return;
+    const size_t block = kMaxSkinJoints * sizeof(Mat4);
+    const size_t align = static_cast<size_t>(std::max(uboAlign, 16));
+    size_t at = 0;
+    for (const SkinnedDrawItem& it : f.skinned) {
+      jointOffsets.push_back(at);
+      at += (static_cast<size_t>(it.jointCount) * sizeof(Mat4) + align - 1) / align * align;
     }
-    glGenBuffers(1, &m.glSkinVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, m.glSkinVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SkinVertex)), v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(8);
-    glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
-                          reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+    // The last block is bound whole, however few joints it has.
+    jointStaging.assign(jointOffsets.back() + block, 0);
+    for (size_t i = 0; i < f.skinned.size(); ++i) {
+      const SkinnedDrawItem& it = f.skinned[i];
+      std::memcpy(&jointStaging[jointOffsets[i]], &f.joints[static_cast<size_t>(it.firstJoint)],
+                  static_cast<size_t>(it.jointCount) * sizeof(Mat4));
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, jointUbo);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(jointStaging.size()), jointStaging.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
   }
 
   // The frame's bent meshes of one kind (opaque or see-through), one draw each with its
-  // joints in the uniform block. Opaque ones draw before the rigid groups, see-through ones
+  // joints in the uniform block. Opaque ones draw after the rigid groups, see-through ones
   // after everything else; the caller rebinds its own program afterwards.
   void drawSkinned(const SceneFrame& f, bool transparentPass, RenderStats& stats) {
     auto isPass = [&](const SkinnedDrawItem& it) { return it.material->transparent() == transparentPass; };
     if (std::none_of(f.skinned.begin(), f.skinned.end(), isPass)) return;
-    // The same light, fog and shadow uniforms as the rigid surfaces, set once a frame.
-    useSceneProgram(skinnedProg, f, f.proj * f.view);
-    glUniform1i(loc(skinnedProg, "uReceiveShadows"), f.shadow.enabled ? 1 : 0);
-    const GLint tilingLoc = loc(skinnedProg, "uTiling"), unlitLoc = loc(skinnedProg, "uUnlit");
-    glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
+    const Mat4 viewProj = f.proj * f.view;
     if (transparentPass) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
       glEnable(GL_CULL_FACE);
     }
-    for (const SkinnedDrawItem& it : f.skinned) {
+    for (size_t i = 0; i < f.skinned.size(); ++i) {
+      const SkinnedDrawItem& it = f.skinned[i];
       if (!isPass(it) || !it.inView) continue;
       const Material& mat = *it.material;
-      bindTexture(mat.mainTexture.get(), true);
-      glUniform2f(tilingLoc, mat.tiling.x, mat.tiling.y);
-      glUniform1i(unlitLoc, mat.unlit ? 1 : 0);
-      drawBent(f, it, mat.color);
+      const Texture* tex = mat.mainTexture.get();
+      const bool textured = tex && tex->width() > 0 && tex->height() > 0;
+      const bool receive = it.receiveShadows && f.shadow.enabled && !mat.unlit;
+      // The same light, fog and shadow uniforms as the rigid surfaces, set once a frame.
+      const GLuint prog = sceneProgram(it.parts ? kPartVs : kSkinnedVs, surfaceVariant(textured, mat.unlit, receive));
+      if (!prog) continue;
+      useSceneProgram(prog, f, viewProj);
+      bindTexture(tex, true);
+      glUniform2f(loc(prog, "uTiling"), mat.tiling.x, mat.tiling.y);
+      glUniform1i(loc(prog, "uUnlit"), mat.unlit ? 1 : 0);
+      glUniform1i(loc(prog, "uReceiveShadows"), receive ? 1 : 0);
+      drawBent(i, *it.mesh, mat.color);
       ++stats.drawCalls;
       ++stats.skinnedDrawCalls;
       stats.triangles += it.mesh->triangleCount();
@@ -678,38 +821,41 @@ struct GlDevice::Impl {
     glBindVertexArray(0);
   }
 
-  // One bent mesh, its joints in the uniform block, by the bound program.
-  void drawBent(const SceneFrame& f, const SkinnedDrawItem& it, Color color) {
-    upload(*it.mesh);
-    glBindBuffer(GL_UNIFORM_BUFFER, jointUbo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(it.jointCount * sizeof(Mat4)),
-                    &f.joints[static_cast<size_t>(it.firstJoint)]);
+  // Bent mesh `item` of the frame, its joints in the uniform block, by the bound program.
+  void drawBent(size_t item, const Mesh& mesh, Color color, bool depthOnly = false) {
+    upload(mesh);
+    glBindBufferRange(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo, static_cast<GLintptr>(jointOffsets[item]),
+                      static_cast<GLsizeiptr>(kMaxSkinJoints * sizeof(Mat4)));
     // The joints already carry the vertices to world space.
     const Instance one{Mat4(1.0f), color};
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
-    glBindVertexArray(it.mesh->glVao_);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->data().indices.size()), GL_UNSIGNED_INT,
+    glBindVertexArray(vertexArray(mesh, depthOnly));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT,
                             nullptr, 1);
   }
 
-  // The bent casters' depth into the shadow map (its pass is on): the skinned vertex shader
-  // with the depth-only fragment shader, the light's view for uViewProj.
+  // The bent casters' depth into the shadow map (its pass is on): the skinned (or part)
+  // vertex shader with the depth-only fragment shader, the light's view for uViewProj.
   void castBentShadows(const SceneFrame& f, RenderStats& stats) {
-    const GLuint prog = shadowProgram(kSkinnedVs);
-    if (!prog) return;
-    glUseProgram(prog);
-    glUniformBlockBinding(prog, glGetUniformBlockIndex(prog, "Joints"), kJointBlockBinding);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo);
-    glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
-    glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
-    for (const SkinnedDrawItem& it : f.skinned) {
+    GLuint bound = 0;
+    for (size_t i = 0; i < f.skinned.size(); ++i) {
+      const SkinnedDrawItem& it = f.skinned[i];
       if (!it.castShadows) continue;
+      const GLuint prog = shadowProgram(it.parts ? kPartVs : kSkinnedVs);
+      if (!prog) continue;
+      if (prog != bound) {
+        glUseProgram(prog);
+        glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
+        glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
+        bound = prog;
+      }
       // Flat meshes (a ribbon, a leaf) block the light from both faces.
       const Vec3 extent = it.mesh->bounds().size();
-      shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
-      drawBent(f, it, Color{});
+      shadowMap.drawOpen(it.open || std::min({extent.x, extent.y, extent.z}) < 1e-4f);
+      drawBent(i, *it.mesh, Color{}, true);
       ++stats.shadowDrawCalls;
+      stats.shadowTriangles += it.mesh->triangleCount();
     }
     glBindVertexArray(0);
   }
@@ -792,9 +938,11 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
   Impl& m = *dev->impl_;
   glGenVertexArrays(1, &m.emptyVao);
   glGenBuffers(1, &m.instanceVbo);
-  m.skinnedProg = link(kSkinnedVs, kSceneFs, error);
-  if (!m.skinnedProg) return nullptr;  // the destructor cleans up
-  glUniformBlockBinding(m.skinnedProg, glGetUniformBlockIndex(m.skinnedProg, "Joints"), kJointBlockBinding);
+  if (!m.sceneProgram(kSkinnedVs) || !m.sceneProgram(kPartVs)) {
+    error = "the skinned shaders do not build";
+    return nullptr;  // the destructor cleans up
+  }
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &m.uboAlign);
   glGenBuffers(1, &m.jointUbo);
   glBindBuffer(GL_UNIFORM_BUFFER, m.jointUbo);
   glBufferData(GL_UNIFORM_BUFFER, kMaxSkinJoints * sizeof(Mat4), nullptr, GL_STREAM_DRAW);
@@ -843,7 +991,6 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(1, &m.instanceVbo);
     glDeleteBuffers(1, &m.effectVbo);
     glDeleteBuffers(1, &m.vbo2d);
-    glDeleteProgram(m.skinnedProg);
     glDeleteBuffers(1, &m.jointUbo);
     glDeleteVertexArrays(1, &m.effectVao);
     glDeleteVertexArrays(1, &m.vao2d);
@@ -867,8 +1014,15 @@ void GlDevice::releaseMesh(Mesh& m) {
     glDeleteBuffers(1, &m.glVbo_);
     glDeleteBuffers(1, &m.glIbo_);
     if (m.glSkinVbo_) glDeleteBuffers(1, &m.glSkinVbo_);
+    if (m.glDepthVao_) {
+      glDeleteVertexArrays(1, &m.glDepthVao_);
+      glDeleteBuffers(1, &m.glDepthVbo_);
+      glDeleteBuffers(1, &m.glDepthIbo_);
+      if (m.glDepthSkinVbo_) glDeleteBuffers(1, &m.glDepthSkinVbo_);
+    }
   }
   m.glVao_ = m.glVbo_ = m.glIbo_ = m.glSkinVbo_ = 0;
+  m.glDepthVao_ = m.glDepthVbo_ = m.glDepthIbo_ = m.glDepthSkinVbo_ = 0;
 }
 
 Vec2 GlDevice::drawableSize() const {
@@ -889,12 +1043,14 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   // Batch identical meshes with the same look into one instanced draw.
   using Key = std::tuple<bool, const Mesh*, const Texture*, bool, float, float, bool>;
   std::map<Key, std::vector<Instance>> groups;
-  std::map<const Mesh*, std::vector<Instance>> casters;
+  // The depth-only passes need the geometry alone: one draw per mesh whatever its looks.
+  std::map<const Mesh*, std::vector<Instance>> casters, depthOnly;
   if (f.hasCamera) {
     for (const DrawItem& it : f.items) {
       const Material* mat = it.material;
       if (it.castShadows && f.shadow.enabled) casters[it.mesh].push_back(Instance{it.model, Color{}});
       if (!it.inView) continue;
+      if (!(mat && mat->transparent())) depthOnly[it.mesh].push_back(Instance{it.model, Color{}});
       const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
       const bool transparent = mat && mat->transparent();
       const bool unlit = mat && mat->unlit;
@@ -904,6 +1060,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     }
   }
 
+  m.uploadJoints(f);
   // The shadow pass: every caster's depth seen from the light, one instanced draw per mesh.
   const bool bentCasters = f.shadow.enabled && std::any_of(f.skinned.begin(), f.skinned.end(),
                                                           [](const SkinnedDrawItem& it) { return it.castShadows; });
@@ -916,8 +1073,9 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     for (auto& [mesh, inst] : casters) {
       const Vec3 extent = mesh->bounds().size();
       m.shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
-      m.drawInstanced(*mesh, inst);
+      m.drawInstanced(*mesh, inst, true);
       ++stats.shadowDrawCalls;
+      stats.shadowTriangles += mesh->triangleCount() * static_cast<int>(inst.size());
     }
     if (bentCasters) m.castBentShadows(f, stats);
     m.shadowMap.endPass();
@@ -951,14 +1109,14 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
 
   // Depth first: the opaque surfaces' depth alone, so that the costly shading after it runs
   // about once per pixel however the surfaces overlap.
-  if (groups.begin() != firstTransparent) {
+  if (!depthOnly.empty()) {
     const GLuint prog = m.shadowProgram(kSceneVs);
     glUseProgram(prog);
     glUniformMatrix4fv(m.loc(prog, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
     glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    for (auto g = groups.begin(); g != firstTransparent; ++g) {
-      m.drawInstanced(*std::get<1>(g->first), g->second);
+    for (const auto& [mesh, inst] : depthOnly) {
+      m.drawInstanced(*mesh, inst, true);
       ++stats.depthDrawCalls;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -967,9 +1125,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   auto shade = [&](const Key& key, const std::vector<Instance>& inst) {
     const auto& [transparent, mesh, tex, unlit, tx, ty, receive] = key;
     const bool textured = tex && tex->width() > 0 && tex->height() > 0;
-    const GLuint prog = m.sceneProgram(kSceneVs, (unlit ? Impl::kUnlit | Impl::kNoShadows : 0u) |
-                                                     (receive && f.shadow.enabled ? 0u : Impl::kNoShadows) |
-                                                     (textured ? 0u : Impl::kUntextured));
+    const GLuint prog = m.sceneProgram(kSceneVs, Impl::surfaceVariant(textured, unlit, receive && f.shadow.enabled));
     if (!prog) return;
     m.useSceneProgram(prog, f, viewProj);
     m.bindTexture(tex, true);
@@ -1075,7 +1231,8 @@ bool GlDevice::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   w = static_cast<int>(size.x);
   h = static_cast<int>(size.y);
   if (w <= 0 || h <= 0) return false;
-  std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+  std::vector<uint8_t>& raw = impl_->readBack;  // kept: a fresh 3.7 MB a frame costs page faults
+  raw.resize(static_cast<size_t>(w) * h * 4);
   while (glGetError() != GL_NO_ERROR) {
   }
   glFinish();

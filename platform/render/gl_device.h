@@ -28,17 +28,27 @@
 
 struct SDL_Window;
 
+namespace ts {
+class PartBatch;
+}
+
 namespace ts::render_detail {
 
 // A mesh bent by its skin: `jointCount` matrices of the frame's `joints` from `firstJoint`
-// take its vertices to world space (drawn by the skinned program, one draw each).
+// take its vertices to world space (drawn by the skinned program, one draw each). A
+// PartBatch's merged mesh (`parts`) is drawn the same way by the part program: each vertex
+// follows the one joint its first joint index names, and the joint's bottom row holds the
+// part's colour (sRGB, alpha) in place of the affine matrix's (0, 0, 0, 1).
 struct SkinnedDrawItem {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   int firstJoint = 0;
   int jointCount = 0;
-  bool inView = true;        // drawn by the camera (else only a shadow caster)
-  bool castShadows = false;  // drawn into the shadow map
+  bool inView = true;          // drawn by the camera (else only a shadow caster)
+  bool castShadows = false;    // drawn into the shadow map
+  bool receiveShadows = true;  // darkened by the shadow map
+  bool parts = false;          // a PartBatch mesh (see above)
+  bool open = false;           // flat: casts from both faces
 };
 
 struct DrawItem {
@@ -99,6 +109,10 @@ struct SceneFrame {
 // `inView`, into the shadow map when `caster` (and opaque).
 bool addSkinnedItem(const MeshRendererBase& renderer, const Mesh& mesh, const Material& fallback, bool inView,
                     bool caster, SceneFrame& frame);
+
+// Adds the merged meshes of a PartBatch (refreshed this frame) that the camera sees or that
+// throw a shadow into the view; returns how many of its parts lie in the view.
+int addPartItems(const PartBatch& batch, const Frustum& view, SceneFrame& frame);
 
 class GlDevice {
  public:

@@ -87,6 +87,8 @@ class Mesh {
   int skinJoints_ = 0;
   mutable unsigned glVao_ = 0, glVbo_ = 0, glIbo_ = 0;
   mutable unsigned glSkinVbo_ = 0;  // joints and weights, beside the vertex buffer
+  // The copy the depth-only passes draw (0: the vertex array itself serves).
+  mutable unsigned glDepthVao_ = 0, glDepthVbo_ = 0, glDepthIbo_ = 0, glDepthSkinVbo_ = 0;
   mutable uint64_t glEpoch_ = 0;
 };
 

@@ -216,6 +216,23 @@ std::shared_ptr<Template> Model::makeTemplate(const std::string& resourcePath, s
     error = w.error;
     return nullptr;
   }
+  // A rig of many rigid parts (a hero) draws them merged, a few draws for the whole
+  // (part_batch.h). Pieces of a few parts stay as they are: their copies share one
+  // instanced draw per part, which beats a draw per copy.
+  int rigidParts = 0;
+  std::vector<int> open = root >= 0 ? std::vector<int>{root} : roots;
+  while (!open.empty()) {
+    const Node& n = nodes[static_cast<size_t>(open.back())];
+    open.pop_back();
+    if (n.mesh >= 0)
+      for (const auto& mesh : meshes[static_cast<size_t>(n.mesh)])
+        if (n.skin < 0 || !mesh->skinned()) ++rigidParts;
+    open.insert(open.end(), n.children.begin(), n.children.end());
+  }
+  if (rigidParts >= kPartBatchMinParts) {
+    if (!top.contains("components")) top["components"] = Json::array();
+    top["components"].push_back(Json{{"type", "PartBatch"}});
+  }
   auto t = std::make_shared<Template>();
   t->name = node.empty() ? resourcePath : resourcePath + "#" + std::string(node);
   t->file = file;

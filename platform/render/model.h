@@ -6,8 +6,9 @@
 //
 // A model becomes objects the way a template does: one object per node, named as in the
 // file, with the node's local pose, a MeshFilter and MeshRenderer for a rigid mesh or a
-// SkinnedMeshRenderer (bones are the node objects) for a skinned one. Scene files place it
-// with the object member "model" (docs/SCENE_FORMAT.md); code uses instantiateModel.
+// SkinnedMeshRenderer (bones are the node objects) for a skinned one, and a PartBatch on the
+// root of a rig of kPartBatchMinParts rigid parts or more. Scene files place it with the
+// object member "model" (docs/SCENE_FORMAT.md); code uses instantiateModel.
 //
 //   "models/hero_ranger"                  the whole model: its root is the file's top node
 //                                         ("Ranger", with "Hips" below it), or, for a file
@@ -51,6 +52,9 @@ class GameObject;
 
 // The most joints one skin may have: the GPU keeps a matrix per joint for each draw.
 inline constexpr int kMaxSkinJoints = 128;
+// A model, or a node placed on its own, with at least this many rigid parts gets a
+// PartBatch on its root (part_batch.h), so that the rig costs a few draws.
+inline constexpr int kPartBatchMinParts = 16;
 
 // How a skinned mesh is bound to its joints.
 struct Skin {

@@ -9,6 +9,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/model.h"
+#include "platform/render/part_batch.h"
 #include "platform/render/renderer.h"
 #include "platform/render/static_batch.h"
 #include "platform/render/texture.h"
@@ -16,7 +17,7 @@
 namespace ts {
 
 // Registers every component of the module: Camera, Light, MeshFilter, MeshRenderer,
-// SkinnedMeshRenderer, ParticleEffect, TrailRibbon, StaticBatch; and the resource loaders of Texture
+// SkinnedMeshRenderer, ParticleEffect, TrailRibbon, StaticBatch, PartBatch; and the resource loaders of Texture
 // and Sprite (.png), Mesh (.obj, .mesh.json), Material (.mat.json) and models (.glb, with
 // their parts: see model.h).
 void registerRenderComponents();

@@ -15,6 +15,7 @@
 #include "platform/render/effects.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/model.h"
+#include "platform/render/part_batch.h"
 #include "platform/render/render.h"
 #include "platform/render/static_batch.h"
 
@@ -242,6 +243,12 @@ bool Renderer::drawNow(Engine& engine) {
       }
       return f.effects[it->second].vertices;
     };
+    // Part batches settle which parts they draw before any part is looked at.
+    std::vector<PartBatch*> partBatches;
+    for (const Ref<Drawable>& ref : list)
+      if (auto* pb = dynamic_cast<PartBatch*>(ref.get()); pb && pb->isActiveAndEnabled() && pb->refresh())
+        partBatches.push_back(pb);
+    for (PartBatch* pb : partBatches) stats_.drawnRenderers += render_detail::addPartItems(*pb, frustum, f);
     for (const Ref<Drawable>& ref : list) {
       Drawable* d = ref.get();
       if (!d || !d->isActiveAndEnabled()) continue;
@@ -261,7 +268,7 @@ bool Renderer::drawNow(Engine& engine) {
       Bounds b = d->worldBounds();
       if (!b.valid) continue;
       auto* batched = dynamic_cast<MeshRendererBase*>(d);
-      if (batched && batched->staticBatched()) continue;  // drawn by its StaticBatch
+      if (batched && (batched->staticBatched() || batched->partBatched())) continue;  // drawn by its batch
       const bool inView = frustum.intersects(b.min, b.max);
       auto* mr = dynamic_cast<MeshRendererBase*>(d);
       // Outside the view only a mesh that throws a shadow into it is drawn (into the map).
@@ -474,6 +481,7 @@ void registerRenderComponents() {
   registerComponent<ParticleEffect>("ParticleEffect");
   registerComponent<TrailRibbon>("TrailRibbon");
   registerComponent<StaticBatch>("StaticBatch");
+  registerComponent<PartBatch>("PartBatch");
 
   Resources::registerLoader<Texture>(AssetLoaderInfo{
       {".png", ".jpg", ".tga"},

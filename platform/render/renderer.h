@@ -48,11 +48,12 @@ struct RenderStats {
   int shadowDrawCalls = 0;   // GL draw calls of the shadow pass
   int depthDrawCalls = 0;    // GL draw calls of the camera's depth pass (before shading)
   int triangles = 0;         // 3D triangles submitted
+  int shadowTriangles = 0;   // triangles submitted to the shadow pass
   int drawnRenderers = 0;    // renderers inside the drawing camera's view
   int visibleRenderers = 0;  // renderers seen by some enabled camera
   int overlayTriangles = 0;  // 2D triangles the overlays drew
   int overlayDrawCalls = 0;
-  int skinnedDrawCalls = 0;  // of drawCalls: meshes bent by their skins on the GPU
+  int skinnedDrawCalls = 0;  // of drawCalls: meshes bent by their skins (or part batches) on the GPU
 };
 
 class Renderer : public EngineSystem {

@@ -7,6 +7,7 @@
 #include "platform/render/components.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/model.h"
+#include "platform/render/part_batch.h"
 
 namespace ts {
 
@@ -80,9 +81,61 @@ bool render_detail::addSkinnedItem(const MeshRendererBase& renderer, const Mesh&
   item.jointCount = static_cast<int>(joints.size());
   item.inView = inView;
   item.castShadows = caster && !item.material->transparent();
+  item.receiveShadows = renderer.receiveShadows;
   frame.joints.insert(frame.joints.end(), joints.begin(), joints.end());
   frame.skinned.push_back(item);
   return true;
+}
+
+int render_detail::addPartItems(const PartBatch& batch, const Frustum& view, SceneFrame& frame) {
+  const auto& parts = batch.parts();
+  int drawn = 0;
+  for (const PartBatch::Group& g : batch.groups()) {
+    Bounds bounds;
+    const size_t first = frame.joints.size();
+    int on = 0;
+    for (int index : g.parts) {
+      const PartBatch::Part& p = parts[static_cast<size_t>(index)];
+      Mat4 m(0.0f);  // a part switched off shrinks to a point: nothing of it is drawn
+      if (PartBatch::partOn(p)) {
+        const MeshRendererBase& r = *p.renderer.get();
+        m = r.gameObject().localToWorld();
+        const Bounds b = p.mesh->bounds().transformed(m);
+        if (b.valid) {
+          bounds.add(b.min);
+          bounds.add(b.max);
+        }
+        const Color c = r.sharedMaterials()[0]->color;
+        m[0][3] = c.r;
+        m[1][3] = c.g;
+        m[2][3] = c.b;
+        m[3][3] = c.a;
+        ++on;
+      }
+      frame.joints.push_back(m);
+    }
+    const bool inView = bounds.valid && view.intersects(bounds.min, bounds.max);
+    const bool caster = bounds.valid && g.castShadows && frame.shadow.enabled &&
+                        frame.shadow.casters.intersects(bounds.min, bounds.max);
+    if (!inView && !caster) {
+      frame.joints.resize(first);
+      continue;
+    }
+    if (inView) drawn += on;
+    SkinnedDrawItem item;
+    item.mesh = g.mesh.get();
+    item.material = g.material.get();
+    item.firstJoint = static_cast<int>(first);
+    item.jointCount = static_cast<int>(g.parts.size());
+    item.inView = inView;
+    item.castShadows = caster;
+    const Vec3 nearest = glm::clamp(frame.cameraPos, bounds.min, bounds.max);
+    item.receiveShadows = g.receiveShadows && glm::length(nearest - frame.cameraPos) < frame.shadow.distance;
+    item.parts = true;
+    item.open = g.open;
+    frame.skinned.push_back(item);
+  }
+  return drawn;
 }
 
 }  // namespace ts
