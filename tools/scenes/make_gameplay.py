@@ -178,7 +178,7 @@ def giant_template():
                         "change object that grows from a hero's size into the giant and shrinks back."),
             "objects": [{"name": root, "children": [
                 body,
-                orbit_camera("Camera", f"{root}/Body", 13, GIANT_HEIGHT * 0.75, 16),
+                orbit_camera("Camera", f"{root}/Body", 15, GIANT_HEIGHT * 0.85, 24),
                 change_object("models/giant", "giant", round(GIANT_SCALE, 4)),
             ]}]}
 
