@@ -28,6 +28,8 @@ for block in "$work"/block.*; do
   dir="$work/run.$blocks"
   mkdir -p "$dir/build/app"
   ln -s "$bin" "$dir/build/app/titanshift"
+  # The examples run from the project's root: its data/ folder is there too.
+  ln -s "$(realpath "$src")/data" "$dir/data"
   (cd "$dir" && XDG_DATA_HOME="$dir/xdg" bash -eo pipefail "$block" >"$dir/stdout" 2>"$dir/stderr")
   code=$?
   errors=$(cat "$dir"/*.txt 2>/dev/null | grep -c '^E ')
