@@ -17,11 +17,11 @@ import json
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from citylib import BUILDINGS, PROPS, ROADS, place  # noqa: E402
+
 ROOT = Path(__file__).resolve().parents[2]
 SCENES = ROOT / "data" / "scenes"
-ROADS = "models/city_roads#"
-BUILDINGS = "models/city_buildings#"
-PROPS = "models/city_props#"
 
 # name, robot model, form model, how far the form stands right of the robot (m), form yaw
 HEROES = [
@@ -31,14 +31,6 @@ HEROES = [
     ("Volt", "models/hero_volt", "models/hero_volt_form", 3.4, 35),
 ]
 SPACING = 8.5
-
-
-def place(name, model, pos, yaw=0.0, **extra):
-    o = {"name": name, "model": model, "position": [round(v, 3) for v in pos]}
-    if yaw:
-        o["rotation"] = [0, round(yaw, 3), 0]
-    o.update(extra)
-    return o
 
 
 def sun():
