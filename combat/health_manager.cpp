@@ -1,5 +1,8 @@
 #include "combat/health_manager.h"
 
+#include <algorithm>
+
+#include "flow/game_manager.h"
 #include "platform/core/object.h"
 #include "platform/kit/blood_overlay.h"
 
@@ -22,6 +25,23 @@ void HealthManager::onDestroy() { releaseInstance(this); }
 void HealthManager::SetHealthValue() {
   MaxHealth = playerHealth;
   if (Image* bar = playerHealthSlider.get()) bar->fillAmount = 1.0f;
+}
+
+// Blows, bullets, health packs and the death sequence are completed with the combat
+// components; until then a blow only lowers the health.
+void HealthManager::ReducePlayerHealth(float damage) { playerHealth -= damage; }
+
+void HealthManager::ReducePlayerHealth(float damage, const Collision&) { ReducePlayerHealth(damage); }
+
+void HealthManager::IncreaseHealth(float HealthNew) {
+  if (playerHealth < MaxHealth) playerHealth = std::min(MaxHealth, playerHealth + HealthNew);
+}
+
+void HealthManager::GameLoose() { GameManager::Instance().GameLoose(1); }
+
+void HealthManager::DisableAllControlles() {
+  for (ObjectRef& o : disableControlles)
+    if (o) o->setActive(false);
 }
 
 void HealthManager::onFrame() {
@@ -48,6 +68,10 @@ void HealthManager::reflect(Reflect<HealthManager>& r) {
       .field("controller", &H::controller)
       .field("_manager", &H::_manager);
   r.op("SetHealthValue", &H::SetHealthValue);
+  r.op("ReducePlayerHealth", &H::ReducePlayerHealth);
+  r.op("IncreaseHealth", &H::IncreaseHealth);
+  r.op("GameLoose", &H::GameLoose);
+  r.op("DisableAllControlles", &H::DisableAllControlles);
 }
 
 }  // namespace ts

@@ -37,6 +37,16 @@ class HealthManager : public PlayerHealth {
 
   // MaxHealth becomes the current health and the bar shows full.
   void SetHealthValue() override;
+  // Lowers the player's health by `damage` (an enemy's blow or special attack).
+  void ReducePlayerHealth(float damage);
+  // The same for an enemy bullet that struck the body (`other`: the bullet's collision).
+  void ReducePlayerHealth(float damage, const Collision& other);
+  // Raises the health by `HealthNew`, never above MaxHealth (a health pack).
+  void IncreaseHealth(float HealthNew);
+  // The level is lost for health (scene-bound).
+  void GameLoose();
+  // Switches off every object of disableControlles.
+  void DisableAllControlles();
 
   void onStart() override;
   void onFrame() override;
