@@ -476,9 +476,10 @@ int main(int argc, char** argv) {
     const ts::RenderStats& s = k.renderer->stats();
     std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
     std::printf("KitDemo view: %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles, "
-                "%d shadow triangles; of a frame, %.3f ms the game step, %.3f ms of the main thread's processor\n",
-                s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles, s.shadowTriangles,
-                stepMs, mainCpuMs);
+                "%d depth triangles, %d shadow triangles; of a frame, %.3f ms the game step, %.3f ms of the main "
+                "thread's processor\n",
+                s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles, s.depthTriangles,
+                s.shadowTriangles, stepMs, mainCpuMs);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) k.renderer->captureToPng(*k.engine, shot);
     k.engine.reset();
   } else {

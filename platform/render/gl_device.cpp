@@ -5,11 +5,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 
@@ -397,7 +399,13 @@ struct GlDevice::Impl {
   std::vector<uint8_t> jointStaging;
   std::vector<uint8_t> readBack;  // the frame as GL reads it, rows from the bottom
   std::vector<Instance> instances;
-  ShadowMap shadowMap;
+  ShadowMap shadowMap;  // kShadowMapSize plus the kept map's margins a side
+  // The kept depth of the static casters, where it lies and which casters it holds; and the
+  // texels of the sampled map that last frame's moving casters drew over.
+  ShadowCacheView shadowCache;
+  std::vector<std::weak_ptr<const Mesh>> cachedCasters;
+  std::vector<std::array<int, 4>> dirtyShadow;
+  bool depthPrepass = true;  // the opaque surfaces' depth first (see RenderOptions)
   std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
   std::map<std::pair<const char*, unsigned>, GLuint> scenePrograms;  // by vertex shader and variant
   std::vector<GLuint> litThisFrame;  // programs whose light uniforms are set for this frame
@@ -414,6 +422,91 @@ struct GlDevice::Impl {
   GLint loc(GLuint p, const char* n) { return glGetUniformLocation(p, n); }
 
   GLuint sceneTarget() const { return sceneFbo ? sceneFbo : frameFbo; }
+
+  // Whether the kept shadow map holds exactly this frame's static casters.
+  bool sameStaticCasters(const SceneFrame& f) const {
+    if (f.staticCasters.size() != cachedCasters.size()) return false;
+    for (size_t i = 0; i < cachedCasters.size(); ++i) {
+      // A caster that is gone expires, so a new mesh at its address never passes for it.
+      if (cachedCasters[i].expired() || cachedCasters[i].lock() != f.staticCasters[i].mesh) return false;
+    }
+    return true;
+  }
+
+  // Remembers the texels of the sampled map a moving caster inside world box `b` draws
+  // over, so that the next frame copies the kept depth back there (a box of unknown size
+  // marks the whole map).
+  void markShadowTexels(const Bounds& b) {
+    const int n = shadowMap.size();
+    if (!b.valid) {
+      dirtyShadow.push_back({0, 0, n, n});
+      return;
+    }
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 p(i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z);
+      const Vec4 c = shadowCache.viewProj * Vec4(p, 1.0f);  // orthographic: w is 1
+      x0 = std::min(x0, c.x);
+      x1 = std::max(x1, c.x);
+      y0 = std::min(y0, c.y);
+      y1 = std::max(y1, c.y);
+    }
+    auto texel = [n](float ndc, float pad) {
+      return static_cast<int>(std::clamp(std::floor((ndc * 0.5f + 0.5f) * static_cast<float>(n) + pad), 0.0f,
+                                         static_cast<float>(n)));
+    };
+    const std::array<int, 4> r{texel(x0, -2.0f), texel(y0, -2.0f), texel(x1, 3.0f), texel(y1, 3.0f)};
+    if (r[0] < r[2] && r[1] < r[3]) dirtyShadow.push_back(r);
+  }
+
+  // The shadow pass: the kept depth of the static casters (drawn again only when the map
+  // is placed anew, the light turns or the static casters change), then the moving casters
+  // over it, one instanced draw per mesh.
+  void drawShadows(const SceneFrame& f, const std::map<const Mesh*, std::vector<Instance>>& casters,
+                   RenderStats& stats) {
+    const GLuint prog = shadowProgram(kSceneVs);
+    if (!shadowCacheCovers(shadowCache, f.shadow) || !sameStaticCasters(f)) {
+      shadowCache = fitShadowCache(f.shadow);
+      cachedCasters.resize(f.staticCasters.size());
+      std::transform(f.staticCasters.begin(), f.staticCasters.end(), cachedCasters.begin(),
+                     [](const StaticCaster& c) { return std::weak_ptr<const Mesh>(c.mesh); });
+      shadowMap.beginCachePass();
+      glUseProgram(prog);
+      glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &shadowCache.viewProj[0][0]);
+      glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
+      const std::vector<Instance> one{Instance{Mat4(1.0f), Color{}}};
+      for (const StaticCaster& c : f.staticCasters) {
+        if (!c.mesh || c.mesh->data().indices.empty() || !shadowCache.casters.intersects(c.bounds.min, c.bounds.max))
+          continue;
+        const Vec3 extent = c.mesh->bounds().size();
+        shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
+        drawInstanced(*c.mesh, one, true);
+        ++stats.shadowDrawCalls;
+        stats.shadowTriangles += c.mesh->triangleCount();
+      }
+      shadowMap.endPass();
+      shadowMap.copyCache();
+      dirtyShadow.clear();
+      stats.staticShadowsDrawn = true;
+    } else {
+      shadowMap.restore(dirtyShadow);
+      dirtyShadow.clear();
+    }
+    shadowMap.beginPass();
+    glUseProgram(prog);
+    glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &shadowCache.viewProj[0][0]);
+    glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
+    for (auto& [mesh, inst] : casters) {
+      const Vec3 extent = mesh->bounds().size();
+      shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
+      drawInstanced(*mesh, inst, true);
+      for (const Instance& i : inst) markShadowTexels(mesh->bounds().transformed(i.model));
+      ++stats.shadowDrawCalls;
+      stats.shadowTriangles += mesh->triangleCount() * static_cast<int>(inst.size());
+    }
+    castBentShadows(f, stats);
+    shadowMap.endPass();
+  }
 
   // One instanced draw of `mesh`, one copy per instance (model matrix and colour).
   // With `depthOnly` it draws the mesh's depth copy (see upload).
@@ -562,8 +655,9 @@ struct GlDevice::Impl {
     glUniform3f(loc(p, "uFogColor"), fog.x, fog.y, fog.z);
     glUniform1i(loc(p, "uTex"), 0);
     glUniform1i(loc(p, "uShadowMap"), 1);
+    // The sampled map lies where the kept one does: the fitted map's texels and its margins.
     const ShadowView& s = f.shadow;
-    glUniformMatrix4fv(loc(p, "uShadowViewProj"), 1, GL_FALSE, &s.viewProj[0][0]);
+    glUniformMatrix4fv(loc(p, "uShadowViewProj"), 1, GL_FALSE, &shadowCache.viewProj[0][0]);
     glUniform4f(loc(p, "uShadow"), s.enabled ? 1.0f : 0.0f, std::clamp(s.strength, 0.0f, 1.0f), s.texel,
                 1.0f / static_cast<float>(std::max(shadowMap.size(), 1)));
     glUniform2f(loc(p, "uShadowFade"), s.distance * 0.85f, s.distance);
@@ -836,7 +930,7 @@ struct GlDevice::Impl {
   }
 
   // The bent casters' depth into the shadow map (its pass is on): the skinned (or part)
-  // vertex shader with the depth-only fragment shader, the light's view for uViewProj.
+  // vertex shader with the depth-only fragment shader, the kept map's view for uViewProj.
   void castBentShadows(const SceneFrame& f, RenderStats& stats) {
     GLuint bound = 0;
     for (size_t i = 0; i < f.skinned.size(); ++i) {
@@ -846,7 +940,7 @@ struct GlDevice::Impl {
       if (!prog) continue;
       if (prog != bound) {
         glUseProgram(prog);
-        glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
+        glUniformMatrix4fv(loc(prog, "uViewProj"), 1, GL_FALSE, &shadowCache.viewProj[0][0]);
         glUniform2f(loc(prog, "uTiling"), 1.0f, 1.0f);
         bound = prog;
       }
@@ -854,6 +948,7 @@ struct GlDevice::Impl {
       const Vec3 extent = it.mesh->bounds().size();
       shadowMap.drawOpen(it.open || std::min({extent.x, extent.y, extent.z}) < 1e-4f);
       drawBent(i, *it.mesh, Color{}, true);
+      markShadowTexels(it.bounds);
       ++stats.shadowDrawCalls;
       stats.shadowTriangles += it.mesh->triangleCount();
     }
@@ -916,21 +1011,22 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
   auto im = std::make_unique<Impl>();
   im->epoch = ++g_epoch;
   im->wantSamples = options.multisamples;
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = r ? r : "";
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos ||
+                        renderer.find("Software") != std::string::npos;
   if (im->wantSamples < 0) {
-    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string renderer = r ? r : "";
-    const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                          renderer.find("softpipe") != std::string::npos ||
-                          renderer.find("Software") != std::string::npos;
     im->wantSamples = software ? 0 : 4;
     if (software) Log::info("renderer: software rasteriser; the scene draws without multisampling");
   }
+  im->depthPrepass = options.depthPrepass < 0 ? !software : options.depthPrepass > 0;
   im->sceneProg = im->sceneProgram(kSceneVs);
   if (!im->sceneProg) error = "the scene shader does not build";
   if (im->sceneProg) im->effectProg = link(kEffectVs, kFlatFs, error);
   if (im->effectProg) im->prog2d = link(k2dVs, kFlatFs, error);
   if (im->prog2d) im->skyProg = link(kSkyVs, kSkyFs, error);
-  const bool ready = im->skyProg && im->shadowMap.create(kShadowMapSize, error);
+  const bool ready = im->skyProg && im->shadowMap.create(kShadowMapSize + 2 * kShadowCacheMargin, error);
   dev->impl_ = std::move(im);
   g_live = dev.get();
   if (!ready) return nullptr;  // the destructor cleans up
@@ -1061,25 +1157,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
   }
 
   m.uploadJoints(f);
-  // The shadow pass: every caster's depth seen from the light, one instanced draw per mesh.
-  const bool bentCasters = f.shadow.enabled && std::any_of(f.skinned.begin(), f.skinned.end(),
-                                                          [](const SkinnedDrawItem& it) { return it.castShadows; });
-  if (!casters.empty() || bentCasters) {
-    const GLuint prog = m.shadowProgram(kSceneVs);
-    m.shadowMap.beginPass();
-    glUseProgram(prog);
-    glUniformMatrix4fv(m.loc(prog, "uViewProj"), 1, GL_FALSE, &f.shadow.viewProj[0][0]);
-    glUniform2f(m.loc(prog, "uTiling"), 1.0f, 1.0f);
-    for (auto& [mesh, inst] : casters) {
-      const Vec3 extent = mesh->bounds().size();
-      m.shadowMap.drawOpen(std::min({extent.x, extent.y, extent.z}) < 1e-4f);
-      m.drawInstanced(*mesh, inst, true);
-      ++stats.shadowDrawCalls;
-      stats.shadowTriangles += mesh->triangleCount() * static_cast<int>(inst.size());
-    }
-    if (bentCasters) m.castBentShadows(f, stats);
-    m.shadowMap.endPass();
-  }
+  if (f.hasCamera && f.shadow.enabled) m.drawShadows(f, casters, stats);
 
   glBindFramebuffer(GL_FRAMEBUFFER, m.sceneTarget());
   glViewport(0, 0, w, h);
@@ -1109,6 +1187,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
 
   // Depth first: the opaque surfaces' depth alone, so that the costly shading after it runs
   // about once per pixel however the surfaces overlap.
+  if (!m.depthPrepass) depthOnly.clear();
   if (!depthOnly.empty()) {
     const GLuint prog = m.shadowProgram(kSceneVs);
     glUseProgram(prog);
@@ -1118,6 +1197,7 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     for (const auto& [mesh, inst] : depthOnly) {
       m.drawInstanced(*mesh, inst, true);
       ++stats.depthDrawCalls;
+      stats.depthTriangles += mesh->triangleCount() * static_cast<int>(inst.size());
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
@@ -1136,8 +1216,8 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     ++stats.drawCalls;
     stats.triangles += mesh->triangleCount() * static_cast<int>(inst.size());
   };
-  // Opaque surfaces: depth is already there, so no writes.
-  glDepthMask(GL_FALSE);
+  // Opaque surfaces: with the depth pass, depth is already there, so no writes.
+  glDepthMask(depthOnly.empty() ? GL_TRUE : GL_FALSE);
   for (auto g = groups.begin(); g != firstTransparent; ++g) shade(g->first, g->second);
   glDepthMask(GL_TRUE);
   // Opaque surfaces of other programs draw here, writing depth as usual.

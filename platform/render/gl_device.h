@@ -49,6 +49,7 @@ struct SkinnedDrawItem {
   bool receiveShadows = true;  // darkened by the shadow map
   bool parts = false;          // a PartBatch mesh (see above)
   bool open = false;           // flat: casts from both faces
+  Bounds bounds;               // world space, around everything it draws
 };
 
 struct DrawItem {
@@ -58,6 +59,14 @@ struct DrawItem {
   bool inView = true;          // drawn by the camera (else only a shadow caster)
   bool castShadows = false;    // drawn into the shadow map
   bool receiveShadows = true;  // darkened by the shadow map
+};
+
+// A mesh that stays put (a StaticBatch's, in world space) and throws a shadow. Its depth
+// is drawn into the kept shadow map only when that map is placed anew, the light turns or
+// the set of static casters changes; each frame starts from the kept depth.
+struct StaticCaster {
+  std::shared_ptr<const Mesh> mesh;
+  Bounds bounds;  // world space
 };
 
 struct EffectVertex {
@@ -98,7 +107,8 @@ struct SceneFrame {
   Color clearColor{0, 0, 0, 1};
   LightState light;
   ShadowView shadow;  // enabled when the light casts shadows this frame
-  std::vector<DrawItem> items;
+  std::vector<DrawItem> items;  // their castShadows: moving casters, drawn every frame
+  std::vector<StaticCaster> staticCasters;  // every static caster, whether near the view or not
   std::vector<EffectBatch> effects;
   std::vector<SkinnedDrawItem> skinned;
   std::vector<Mat4> joints;  // the joint matrices of every skinned item, one after another

@@ -254,14 +254,15 @@ bool Renderer::drawNow(Engine& engine) {
       if (!d || !d->isActiveAndEnabled()) continue;
       if (auto* sb = dynamic_cast<StaticBatch*>(d)) {
         // Each combined mesh is culled on its own; its vertices are already in world space.
+        // They never move, so their shadows come from the kept shadow map: every casting
+        // chunk goes to the device, which draws it into that map only when it is placed anew.
         for (const StaticBatch::Chunk& ch : sb->chunks()) {
-          const bool chunkInView = frustum.intersects(ch.bounds.min, ch.bounds.max);
-          const bool chunkCaster = ch.castShadows && f.shadow.enabled && f.shadow.casters.intersects(ch.bounds.min, ch.bounds.max);
-          if (!chunkInView && !chunkCaster) continue;
+          if (ch.castShadows && f.shadow.enabled && !ch.material->transparent())
+            f.staticCasters.push_back(render_detail::StaticCaster{ch.mesh, ch.bounds});
+          if (!frustum.intersects(ch.bounds.min, ch.bounds.max)) continue;
           const Vec3 nearest = glm::clamp(f.cameraPos, ch.bounds.min, ch.bounds.max);
           const bool receive = ch.receiveShadows && f.shadow.enabled && glm::length(nearest - f.cameraPos) < f.shadow.distance;
-          f.items.push_back(render_detail::DrawItem{ch.mesh.get(), ch.material.get(), Mat4(1.0f), chunkInView,
-                                                    chunkCaster && !ch.material->transparent(), receive});
+          f.items.push_back(render_detail::DrawItem{ch.mesh.get(), ch.material.get(), Mat4(1.0f), true, false, receive});
         }
         continue;
       }

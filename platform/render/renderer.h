@@ -40,6 +40,10 @@ struct RenderOptions {
   // -1: 4, except on a software rasteriser (such as llvmpipe), where 4 samples cost about
   // three times the frame and the scene draws without.
   int multisamples = -1;
+  // The opaque surfaces' depth drawn before they are shaded, so the shading runs about once
+  // a pixel: 1 on, 0 off; -1: on, except on a software rasteriser, which spends its time
+  // on the vertices and triangles rather than the pixels and draws without.
+  int depthPrepass = -1;
 };
 
 // What the last drawn frame cost.
@@ -48,7 +52,9 @@ struct RenderStats {
   int shadowDrawCalls = 0;   // GL draw calls of the shadow pass
   int depthDrawCalls = 0;    // GL draw calls of the camera's depth pass (before shading)
   int triangles = 0;         // 3D triangles submitted
+  int depthTriangles = 0;    // triangles submitted to the depth pass
   int shadowTriangles = 0;   // triangles submitted to the shadow pass
+  bool staticShadowsDrawn = false;  // the static casters' kept shadow depth was drawn anew
   int drawnRenderers = 0;    // renderers inside the drawing camera's view
   int visibleRenderers = 0;  // renderers seen by some enabled camera
   int overlayTriangles = 0;  // 2D triangles the overlays drew

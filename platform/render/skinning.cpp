@@ -82,6 +82,7 @@ bool render_detail::addSkinnedItem(const MeshRendererBase& renderer, const Mesh&
   item.inView = inView;
   item.castShadows = caster && !item.material->transparent();
   item.receiveShadows = renderer.receiveShadows;
+  item.bounds = renderer.worldBounds();
   frame.joints.insert(frame.joints.end(), joints.begin(), joints.end());
   frame.skinned.push_back(item);
   return true;
@@ -133,6 +134,7 @@ int render_detail::addPartItems(const PartBatch& batch, const Frustum& view, Sce
     item.receiveShadows = g.receiveShadows && glm::length(nearest - frame.cameraPos) < frame.shadow.distance;
     item.parts = true;
     item.open = g.open;
+    item.bounds = bounds;
     frame.skinned.push_back(item);
   }
   return drawn;

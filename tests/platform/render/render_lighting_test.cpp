@@ -397,5 +397,37 @@ TEST(ShadowFit, TheMapKeepsItsSizeAndTexelGridAsTheCameraMoves) {
   EXPECT_LE(std::abs(c.y), 1.0f);
 }
 
+TEST(ShadowFit, TheKeptMapServesSmallMovesOnTheFittedMapsTexels) {
+  using render_detail::fitShadowView;
+  const Vec3 light = glm::normalize(Vec3(0.3f, -1.0f, 0.5f));
+  const auto first = fitShadowView(Vec3(0, 5, 0), Vec3(0, 0, 1), 60, 16.0f / 9, 0.3f, 40, light);
+  const auto cache = render_detail::fitShadowCache(first);
+  ASSERT_TRUE(render_detail::shadowCacheCovers(cache, first));
+  EXPECT_EQ(cache.size, render_detail::kShadowMapSize + 2 * render_detail::kShadowCacheMargin);
+  // A world point falls on the same place within a texel in both maps, a whole number of
+  // texels apart, and at the same depth order.
+  const Vec3 p(3.3f, 0.7f, 12.1f), q = p + light * 2.0f;
+  const Vec4 a = first.viewProj * Vec4(p, 1), b = cache.viewProj * Vec4(p, 1);
+  const float ta = (a.x * 0.5f + 0.5f) * static_cast<float>(render_detail::kShadowMapSize);
+  const float tb = (b.x * 0.5f + 0.5f) * static_cast<float>(cache.size);
+  EXPECT_NEAR(tb - ta, static_cast<float>(render_detail::kShadowCacheMargin), 0.02f);
+  EXPECT_LT(b.z, (cache.viewProj * Vec4(q, 1)).z) << "further along the light is deeper";
+  struct Move {
+    Vec3 pos;
+    Vec3 light;
+    bool served;
+  };
+  const Move moves[] = {
+      {Vec3(4, 5, 3), light, true},                                   // a few metres
+      {Vec3(60, 5, 0), light, false},                                 // past the margin
+      {Vec3(0, 5, 0), glm::normalize(Vec3(0.31f, -1.0f, 0.5f)), false},  // the light turns
+      {Vec3(0, 5, 0) - light * 40.0f, light, false},                  // far along the light
+  };
+  for (const Move& m : moves) {
+    const auto v = fitShadowView(m.pos, Vec3(0, 0, 1), 60, 16.0f / 9, 0.3f, 40, m.light);
+    EXPECT_EQ(render_detail::shadowCacheCovers(cache, v), m.served) << m.pos.x << " " << m.pos.z;
+  }
+}
+
 }  // namespace
 }  // namespace ts

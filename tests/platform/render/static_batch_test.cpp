@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -104,6 +105,7 @@ TEST_F(StaticBatchTest, DrawsTheSamePictureWithFewerDrawCalls) {
   o.backend = RenderBackendKind::Offscreen;
   o.width = 320;
   o.height = 180;
+  o.depthPrepass = 1;  // counted below, also on a software rasteriser
   if (!installRender(engine(), o)) GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
   ASSERT_TRUE(loadSceneText(kYard)) << log->dump();
   step(2);
@@ -129,6 +131,86 @@ TEST_F(StaticBatchTest, DrawsTheSamePictureWithFewerDrawCalls) {
   }
   // Merged vertices are moved to the world on the CPU: a rare edge pixel may round apart.
   EXPECT_LT(off, plain.size() / 500) << "worst channel difference " << worst;
+}
+
+// Two batched towers 40 m apart on a batched ground, a box that is not batched, and a sun
+// whose shadows reach 12 m: the kept shadow map covers one tower's surroundings only.
+const char* kTwoTowers = R"({"objects": [
+  {"name": "Cam", "tag": "MainCamera", "position": [0, 4, -8], "rotation": [22, 0, 0],
+   "components": [{"type": "Camera", "fields": {"clearColor": [0.4, 0.6, 0.9]}}]},
+  {"name": "Sun", "rotation": [55, 35, 0],
+   "components": [{"type": "Light", "fields": {"shadowDistance": 12, "ambient": [0.2, 0.2, 0.2]}}]},
+  {"name": "City", "components": [{"type": "StaticBatch", "fields": {"cellSize": 200}}], "children": [
+    {"name": "Ground", "position": [20, 0, 0], "scale": [8, 1, 4], "components": [
+      {"type": "MeshFilter", "fields": {"primitive": "Plane"}},
+      {"type": "MeshRenderer", "fields": {"materials": [{"color": [0.8, 0.8, 0.8]}]}}]},
+    {"name": "Tower A", "position": [0, 1.5, 0], "scale": [1, 3, 1], "components": [
+      {"type": "MeshFilter", "fields": {"primitive": "Box"}},
+      {"type": "MeshRenderer", "fields": {"materials": [{"color": [0.9, 0.3, 0.2]}]}}]},
+    {"name": "Tower B", "position": [40, 1.5, 0], "scale": [1, 3, 1], "components": [
+      {"type": "MeshFilter", "fields": {"primitive": "Box"}},
+      {"type": "MeshRenderer", "fields": {"materials": [{"color": [0.2, 0.3, 0.9]}]}}]}
+  ]},
+  {"name": "Mover", "position": [-2, 0.5, -2], "scale": 0.8, "components": [
+    {"type": "MeshFilter", "fields": {"primitive": "Box"}},
+    {"type": "MeshRenderer", "fields": {"materials": [{"color": [0.9, 0.9, 0.2]}]}}]}
+]})";
+
+// How many colour channels of two pictures differ by more than a rounding.
+size_t channelsApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t off = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) off += std::abs(int(a[i]) - int(b[i])) > 6 ? 1 : 0;
+  return off + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// The batch's shadow depth is kept between frames; whatever changes where the shadows fall
+// must show in the very next frame, as the pieces drawing their own shadows show it.
+TEST_F(StaticBatchTest, KeptShadowsFollowTheLightThePlacementARebuiltBatchAndMovingCasters) {
+  RenderOptions o;
+  o.backend = RenderBackendKind::Offscreen;
+  o.width = 320;
+  o.height = 180;
+  if (!installRender(engine(), o)) GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
+  ASSERT_TRUE(loadSceneText(kTwoTowers)) << log->dump();
+  step(2);
+  Renderer* r = engine().system<Renderer>();
+  int w = 0, h = 0;
+  std::vector<uint8_t> kept, plain, before;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool redrawn;  // the static casters' depth must be drawn again
+  };
+  const Case cases[] = {
+      {"the light turns", [&] { world().find("Sun")->setEulerAngles(Vec3(50, -60, 0)); }, true},
+      {"the camera steps aside (the kept map still serves)",
+       [&] { world().find("Cam")->setPosition(Vec3(0.7f, 4, -7.6f)); }, false},
+      {"the moving box moves", [&] { world().find("Mover")->setPosition(Vec3(1.5f, 0.5f, -2.5f)); }, false},
+      {"the camera goes to the other tower", [&] { world().find("Cam")->setPosition(Vec3(40, 4, -8)); }, true},
+      {"the batch is built again with a tower moved",
+       [&] {
+         world().find("Tower B")->setPosition(Vec3(37.5f, 1.5f, 1));
+         batch()->clear();
+         batch()->build();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(r->capture(engine(), before, w, h));
+    ASSERT_TRUE(r->capture(engine(), before, w, h));
+    EXPECT_FALSE(r->stats().staticShadowsDrawn) << "nothing changed: the kept depth serves";
+    c.change();
+    step();
+    ASSERT_TRUE(r->capture(engine(), kept, w, h));
+    EXPECT_EQ(r->stats().staticShadowsDrawn, c.redrawn);
+    // The same frame with every piece drawing (and casting) on its own, every frame.
+    batch()->setEnabled(false);
+    ASSERT_TRUE(r->capture(engine(), plain, w, h));
+    batch()->setEnabled(true);
+    EXPECT_GT(channelsApart(before, kept), plain.size() / 400) << "the change shows in the picture";
+    EXPECT_LT(channelsApart(kept, plain), plain.size() / 500) << "the shadows follow the change";
+  }
 }
 
 }  // namespace
