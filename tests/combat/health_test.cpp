@@ -167,7 +167,8 @@ class HealthRosterTest : public RosterTest {
     r.playerHealth = playerHealth;
     Json s = r.build();
     for (const std::string body : {"Hero0", "Hero1", "Hero2", "Hero3", "GiantBody"}) {
-      add(s, body, {{"type", "Animator"}, {"fields", {{"controller", body == "GiantBody" ? "anim/hero/giant" : "anim/hero/ranger"}}}});
+      const char* graph = body == "GiantBody" ? "anim/hero/giant" : "anim/hero/ranger";
+      add(s, body, {{"type", "Animator"}, {"fields", {{"controller", graph}}}});
       add(s, body, {{"type", "ThirdPersonUserControl"}});
       add(s, body, {{"type", "ThirdPersonCharacter"}});
       add(s, body, {{"type", "PlayerController"}});
@@ -189,7 +190,8 @@ class HealthRosterTest : public RosterTest {
 
     // The level controller of levels 1 to 4 (the roster scene plays level 4), with the
     // failure panel and a reason per loss.
-    s["objects"].push_back(Json::parse(R"({"name": "Panels", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+    s["objects"].push_back(Json::parse(R"({"name": "Panels",
+      "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
       "children": [{"name": "LevelFailed", "components": [{"type": "RectTransform"}], "children": [
         {"name": "Reason", "components": [{"type": "RectTransform"}], "children": [
           {"name": "ReasonText", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}]}]})"));
@@ -198,13 +200,15 @@ class HealthRosterTest : public RosterTest {
     Json levelController = Json::parse(R"({"name": "GameController", "tag": "GameController", "components": [
       {"type": "Kiv_GameController", "fields": {
         "PlayableLevels": 4,
-        "Players": [{"PlayerObject": "Spawned"}],
+        "Players": [{"PlayerObject": "Spawned"}, {"PlayerObject": "Spawned"},
+                    {"PlayerObject": "Spawned"}, {"PlayerObject": "Spawned"}],
         "Game_Elements": {"LevelFailed": "Panels/LevelFailed", "ReasonObject": "Panels/LevelFailed/Reason",
                           "GameOverText": "Panels/LevelFailed/Reason/ReasonText"},
         "ReasonBased": true,
         "States": [{"Reason": "Time is up"}, {"Reason": "Your hero ran out of health"}]}}]})");
     Json& levels = levelController["components"][0]["fields"]["Levels"];
-    for (int l = 0; l < 4; ++l) levels.push_back(Json::parse(R"({"Objectives": [{"Instruction": "Clear the street"}]})"));
+    for (int l = 0; l < 4; ++l)
+      levels.push_back(Json::parse(R"({"Objectives": [{"Instruction": "Clear the street"}]})"));
     s["objects"].push_back(levelController);
     return s;
   }
