@@ -1,5 +1,6 @@
 #include "combat/combat.h"
 
+#include "combat/health_pack.h"
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
 
@@ -20,6 +21,7 @@ AchievementFacts currentAchievementFacts() {
 
 void registerCombatComponents() {
   registerComponent<HealthManager>("HealthManager");
+  registerComponent<HealthPack>("HealthPack");
   Kiv_GameController::achievementFacts = currentAchievementFacts;
 }
 
