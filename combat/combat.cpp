@@ -1,5 +1,7 @@
 #include "combat/combat.h"
 
+#include "platform/anim/state_hook.h"
+
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
 
@@ -20,6 +22,12 @@ AchievementFacts currentAchievementFacts() {
 
 void registerCombatComponents() {
   registerComponent<HealthManager>("HealthManager");
+  registerComponent<PlayerController>("PlayerController");
+  registerComponent<SwapppingBetweenAttacks>("SwapppingBetweenAttacks");
+  registerComponent<ShakeObject>("ShakeObject");
+  registerComponent<HitBoxDamage>("HitBoxDamage");
+  registerStateHook<AttackBehaviour>("AttackBehaviour");
+  registerStateHook<AnimatorBehaviourSpecial>("AnimatorBehaviourSpecial");
   Kiv_GameController::achievementFacts = currentAchievementFacts;
 }
 
