@@ -142,6 +142,14 @@ class PlayerCombatTest : public EngineTest {
 
   void play(float seconds) { step(static_cast<int>(seconds / kStep + 0.5f), kStep); }
   GameObject* obj(const std::string& path) { return world().find(path); }
+  // The same for an object that may be off.
+  GameObject* any(const std::string& path) {
+    const auto slash = path.find('/');
+    for (GameObject* r : world().roots())
+      if (!r->isDestroyed() && r->name() == path.substr(0, slash))
+        return slash == std::string::npos ? r : r->findChild(path.substr(slash + 1));
+    return nullptr;
+  }
   PlayerController& control(const std::string& hero = "Hero") { return *obj(hero)->getComponent<PlayerController>(); }
   Animator& animator(const std::string& hero = "Hero") { return *obj(hero)->getComponent<Animator>(); }
   std::vector<float>& damage(const std::string& enemy = "Enemy") { return obj(enemy)->getComponent<DamageLog>()->amounts; }
@@ -402,17 +410,21 @@ TEST_F(PlayerCombatTest, UpdateEnumSetsTheTypeAndRefreshesTheButtons) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.drop);
     c.Attack = k.before;
-    obj("Canvas/Aim")->setActive(!k.aim);
-    obj("Canvas/Fire")->setActive(!k.fire);
-    obj("Hero/Sword")->setActive(k.after == AttackType::Melee ? k.sword : !k.sword);
+    any("Canvas/Aim")->setActive(!k.aim);
+    any("Canvas/Fire")->setActive(!k.fire);
+    any("Hero/Sword")->setActive(k.after == AttackType::Melee ? k.sword : !k.sword);
     c.UpdateEnum(k.drop);
     EXPECT_EQ(c.Attack, k.after);
-    EXPECT_EQ(obj("Canvas/Aim")->activeSelf(), k.aim);
-    EXPECT_EQ(obj("Canvas/Fire")->activeSelf(), k.fire);
-    EXPECT_EQ(obj("Hero/Sword")->activeSelf(), k.sword);
+    EXPECT_EQ(any("Canvas/Aim")->activeSelf(), k.aim);
+    EXPECT_EQ(any("Canvas/Fire")->activeSelf(), k.fire);
+    EXPECT_EQ(any("Hero/Sword")->activeSelf(), k.sword);
   }
+  c.Attack = AttackType::Melee;
   c.WeaponSwitch();
-  EXPECT_FALSE(obj("Hero/Sword")->activeSelf()) << "fists: the sword goes away";
+  EXPECT_FALSE(any("Hero/Sword")->activeSelf()) << "fists: the sword goes away";
+  c.Attack = AttackType::Sword;
+  c.WeaponSwitch();
+  EXPECT_TRUE(any("Hero/Sword")->activeSelf());
 
   obj("Types")->getComponent<Dropdown>()->setValue(1);
   EXPECT_EQ(c.Attack, AttackType::Shoot);
