@@ -107,11 +107,13 @@ void PlayerController::WeaponSwitch() {
   setOn(Sword, Attack == AttackType::Sword);
 }
 
-// The aim mode's camera, crosshair and upper-body pose come with the gun's aim issue; here
-// it is the flag and the movement input's side of it.
+// The aim mode itself (camera, crosshair, upper-body pose, aim-mode movement) comes with the
+// gun's aim issue; so far this keeps the flag, and leaving gives the stick back its sideways
+// input.
 void PlayerController::GroundShootingMode() {
   shootingMode = !shootingMode;
-  if (ThirdPersonUserControl* t = tpu.get()) t->takeHorizontalInput = !shootingMode;
+  if (!shootingMode)
+    if (ThirdPersonUserControl* t = tpu.get()) t->takeHorizontalInput = true;
 }
 
 // ---- Frame step ----
