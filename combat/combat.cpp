@@ -1,6 +1,8 @@
 #include "combat/combat.h"
 
 #include "combat/health_pack.h"
+#include "platform/anim/state_hook.h"
+
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
 
@@ -22,6 +24,12 @@ AchievementFacts currentAchievementFacts() {
 void registerCombatComponents() {
   registerComponent<HealthManager>("HealthManager");
   registerComponent<HealthPack>("HealthPack");
+  registerComponent<PlayerController>("PlayerController");
+  registerComponent<SwapppingBetweenAttacks>("SwapppingBetweenAttacks");
+  registerComponent<ShakeObject>("ShakeObject");
+  registerComponent<HitBoxDamage>("HitBoxDamage");
+  registerStateHook<AttackBehaviour>("AttackBehaviour");
+  registerStateHook<AnimatorBehaviourSpecial>("AnimatorBehaviourSpecial");
   Kiv_GameController::achievementFacts = currentAchievementFacts;
 }
 

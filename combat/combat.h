@@ -1,7 +1,10 @@
 #pragma once
-// combat: the player's health (so far). docs/COMBAT.md lists what each component does.
+// combat: the player's health and the player's combat (so far). docs/COMBAT.md lists what each component does.
 
 #include "combat/health_manager.h"
+#include "combat/hit_box_damage.h"
+#include "combat/player_controller.h"
+#include "combat/player_hooks.h"
 
 namespace ts {
 

@@ -4,17 +4,27 @@ per robot body so that the five stay alike:
 
   anim/hero/NAME         locomotion: "Grounded" (Idle, Walk and Run blended by "Turn" and
                          "Forward"), "Airborne" while "OnGround" is false, "Crouching" while
-                         "Crouch" is set, and "Dead" on the trigger "Dead"
+                         "Crouch" is set, and "Dead" on the trigger "Dead"; combat, from
+                         "Grounded": the blows "Melee1", "Melee2", "MeleeSpecial" while "Melee"
+                         is held and "Sword1", "Sword2", "SwordSpecial" while "Sword" is held
+                         (which one by the random "Special", 0..9), the specials "Special1" to
+                         "Special3" by "SpecialBase", "Hit" on the trigger "Hit" (nothing
+                         sets it yet); "SwordOut" and "SwordBack" are played by the fist/sword
+                         switch
   anim/hero/NAME_change  the change object: "TransformerToCar" and "CarToTransformer" play
                          once and hold their last pose; "Rest" (no clip) waits between
 
 The clips are the robot model's own animations ("models/hero_ranger#Walk", "models/giant#Run").
-The output is committed and a test regenerates it (`--check` fails when it is stale).
+A combat state names its clip only when the model file has that animation (a clip the model
+lacks is an error line when the graph first runs); until then the state plays nothing, and
+its hooks still run. The output is committed and a test regenerates it (`--check` fails
+when it is stale, also when a model file gained or lost one of the combat clips).
 
     tools/scenes/make_hero_anims.py          # write the controllers
     tools/scenes/make_hero_anims.py --check  # exit 1 when a committed controller is stale
 """
 import json
+import struct
 import sys
 from pathlib import Path
 
@@ -31,14 +41,82 @@ ROBOTS = {
 }
 
 FADE = 0.1  # seconds of cross-fade between locomotion states
+ATTACK_FADE = 0.1  # seconds of cross-fade into and out of a blow
+
+# Blows of one attack type, picked by the random "Special" (0..9) while the button is
+# held: the first blow half the time, the second 3 in 10, the heavy one 2 in 10.
+BLOW_PICKS = [
+    ("1", [["Special", "<", 5]]),
+    ("2", [["Special", ">", 4], ["Special", "<", 8]]),
+    ("Special", [["Special", ">", 7]]),
+]
+SPECIALS = 3  # "Special1".."Special3", started by "SpecialBase" = 1..3
+
+
+def model_animations(model):
+    """Names of the animations in data/resources/MODEL.glb (none when the file is not there)."""
+    path = ROOT / "data" / "resources" / f"{model}.glb"
+    if not path.exists():
+        return set()
+    data = path.read_bytes()
+    length, kind = struct.unpack_from("<II", data, 12)
+    if kind != 0x4E4F534A:  # the JSON chunk comes first in a .glb
+        sys.exit(f"{path}: no JSON chunk first")
+    doc = json.loads(data[20:20 + length])
+    return {a.get("name", "") for a in doc.get("animations", [])}
+
+
+def one_shot(name, clip, hooks=None):
+    """A state that plays its clip once (when there is one) and goes back to "Grounded" at its end."""
+    state = {"name": name}
+    if clip:
+        state["clip"] = clip
+    state["transitions"] = [{"to": "Grounded", "exitTime": 0.95, "duration": ATTACK_FADE}]
+    if hooks:
+        state["hooks"] = hooks
+    return state
+
+
+def one_shot_dead(clip):
+    """The "Dead" state: its clip ends lying on the ground and holds that pose."""
+    return {"name": "Dead", "clip": clip} if clip else {"name": "Dead"}
+
+
+def combat_states(clip):
+    states = []
+    for kind in ("Melee", "Sword"):
+        for suffix, _ in BLOW_PICKS:
+            states.append(one_shot(kind + suffix, clip(kind + suffix), ["AttackBehaviour"]))
+    for n in range(1, SPECIALS + 1):
+        states.append(one_shot(f"Special{n}", clip(f"Special{n}"), ["AnimatorBehaviourSpecial"]))
+    states.append(one_shot("Hit", clip("Hit")))
+    states.append(one_shot("SwordOut", clip("SwordOut")))
+    states.append(one_shot("SwordBack", clip("SwordBack")))
+    return states
+
+
+def combat_entries():
+    """Transitions out of "Grounded" into a flinch, the blows and the specials. Not from any
+    state: a dead body must stay down whatever the buttons ask."""
+    out = [{"to": "Hit", "when": [["Hit"]], "duration": ATTACK_FADE}]
+    for kind in ("Melee", "Sword"):
+        for suffix, pick in BLOW_PICKS:
+            out.append({"to": kind + suffix, "when": [[kind]] + pick, "duration": ATTACK_FADE})
+    for n in range(1, SPECIALS + 1):
+        out.append({"to": f"Special{n}", "when": [["SpecialBase", "==", n]], "duration": ATTACK_FADE})
+    return out
 
 
 def locomotion(name, model):
     clip = lambda c: f"{model}#{c}"
+    have = model_animations(model)
+    combat_clip = lambda c: clip(c) if c in have else None
     return {
         "comment": f"The {name} robot on foot, written by tools/scenes/make_hero_anims.py: "
                    "ThirdPersonCharacter drives Forward, Turn, OnGround, Jump, JumpLeg and Crouch; "
-                   "Walk and Run carry the root motion that moves the body.",
+                   "Walk and Run carry the root motion that moves the body. PlayerController drives "
+                   "Melee, Sword, Shoot, Special and SpecialBase; the blows and specials carry the "
+                   "hooks that switch the hit boxes on.",
         "parameters": {
             "Forward": "float",
             "Turn": "float",
@@ -47,6 +125,12 @@ def locomotion(name, model):
             "OnGround": {"type": "bool", "default": True},
             "Crouch": "bool",
             "Dead": "trigger",
+            "Melee": "bool",
+            "Sword": "bool",
+            "Shoot": "bool",
+            "Special": "int",
+            "SpecialBase": "int",
+            "Hit": "trigger",
         },
         "layers": [{
             "name": "Base",
@@ -62,15 +146,15 @@ def locomotion(name, model):
                      {"clip": clip("Idle"), "at": [1, 0]}]},
                  "transitions": [
                      {"to": "Airborne", "when": [["OnGround", "false"]], "duration": FADE},
-                     {"to": "Crouching", "when": [["Crouch"]], "duration": 0.2}]},
+                     {"to": "Crouching", "when": [["Crouch"]], "duration": 0.2}] + combat_entries()},
                 {"name": "Airborne", "clip": clip("Airborne"),
                  "transitions": [{"to": "Grounded", "when": [["OnGround"]], "duration": FADE}]},
                 {"name": "Crouching", "clip": clip("Crouch"),
                  "transitions": [
                      {"to": "Airborne", "when": [["OnGround", "false"]], "duration": FADE},
                      {"to": "Grounded", "when": [["Crouch", "false"]], "duration": 0.2}]},
-                {"name": "Dead"},
-            ],
+                one_shot_dead(combat_clip("Dead")),
+            ] + combat_states(combat_clip),
             "anyState": [{"to": "Dead", "when": [["Dead"]], "duration": FADE}],
         }],
     }
