@@ -1,10 +1,9 @@
 #include "combat/combat.h"
 
 #include "combat/health_pack.h"
-#include "platform/anim/state_hook.h"
-
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
+#include "platform/anim/state_hook.h"
 
 namespace ts {
 
