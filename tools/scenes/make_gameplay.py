@@ -271,15 +271,17 @@ HINT_WIDTH = {"Jump": 70, "Swap": 52}
 
 
 def round_button(name, pos, size, colour, icon, virtual=None, on_click=None, shortcut=None, hint=True,
-                 anchor=(1, 0), active=True, icon_scale=0.7):
+                 anchor=(1, 0), active=True, icon_scale=0.7, key_clicks=True):
     """A tinted disc with a white icon. `virtual`: held as that virtual button (an on-screen
-    button); `on_click`: a UI button whose listeners run on a tap or its `shortcut` key."""
+    button); `on_click`: a UI button whose listeners run on a tap or its `shortcut` key
+    (`key_clicks` False: the key is only shown, because the game reads it itself)."""
     comps = [rect(pos, (size, size), anchor), comp("Image", sprite="ui/disc", color=colour)]
     if virtual:
         comps.append(comp("OnScreenButton", buttonName=virtual))
     if on_click is not None:
         comps.append(comp("Button", onClick=on_click))
-        comps.append(comp("ButtonShortcut", buttonName=shortcut))
+        if key_clicks:
+            comps.append(comp("ButtonShortcut", buttonName=shortcut))
     children = [{"name": "Icon", "components": [rect((0, 0), (size * icon_scale, size * icon_scale)),
                                                 comp("Image", sprite=icon, raycastTarget=False)]}]
     key = shortcut or virtual
@@ -348,8 +350,10 @@ def hud():
         comp("Button", onClick=[roster("DoTransform")]), comp("ButtonShortcut", buttonName="Transform")],
         "children": [key_hint("Transform", pos=(-46, 46), width=40)]}
     buttons = {"name": "Buttons", "components": [fill()], "children": [
+        # The hero's combat controller reads the Special key itself; a shortcut here would
+        # start a second special attack on the same press.
         round_button("SpecialBtn", SECOND, 100, [0.95, 0.72, 0.15, 1], "ui/icon_special", on_click=[],
-                     shortcut="Special"),
+                     shortcut="Special", key_clicks=False),
         transform,
         round_button("SwapBtn", SWAP, 92, [0.2, 0.66, 0.62, 1], "ui/icon_swap", on_click=[roster("SwapPlayer")],
                      shortcut="Swap"),
