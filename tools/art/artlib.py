@@ -479,7 +479,8 @@ class KitBuilder(Builder):
     remembered as a solid. `finish` drops each face whose front lies inside another
     solid of the piece (a wall's end buried in a pier, a band's back in its wall, a
     part's base standing on another part), and each face that looks down from the
-    ground (z <= 0), since pieces stand on the ground and are never lifted.
+    ground (z <= 0), since pieces stand on the ground and are never lifted; a part
+    standing on the ground hides, with the ground, what lies in it or under it.
     """
 
     NUDGE = 0.002   # metres in front of a face that must be inside the hiding solid
@@ -519,6 +520,11 @@ class KitBuilder(Builder):
             planes.append((n, d))
         lo = Vector([min(p[i] for p in pts) - self.TOL for i in range(3)])
         hi = Vector([max(p[i] for p in pts) + self.TOL for i in range(3)])
+        if self.ground and lo.z <= self.TOL:
+            # Standing on the ground: together with the ground below it the part hides
+            # what touches both (the chamfers at the foot of a pier standing in a plinth).
+            planes = [(n, d) for (n, d) in planes if n.z > -0.01]
+            lo.z = -1e9
         return lo, hi, planes
 
     def _hidden(self, f, prim):

@@ -83,8 +83,8 @@ def downtown(storeys):
     b.box((1.4, 1.0, 0.9), (-2.4, -1.8, h + 0.45), TRIM, bevel=0.05)
     b.box((1.4, 1.0, 0.9), (-2.4, 2.2, h + 0.45), TRIM, bevel=0.05)
     if storeys >= 6:
-        b.cyl(0.12, 4.0 + storeys * 0.3, (1.2, 1.0, h + 2.2 + (4.0 + storeys * 0.3) / 2), TRIM, verts=8, bevel=0.02)
-        b.box((0.3, 0.3, 0.3), (1.2, 1.0, h + 2.2 + 4.0 + storeys * 0.3), "Props.Taillight", bevel=0.05)
+        b.cyl(0.12, 4.0 + storeys * 0.3, (1.2, 1.0, h + 2.2 + (4.0 + storeys * 0.3) / 2), TRIM, verts=8, bevel=0.0)
+        b.box((0.3, 0.3, 0.3), (1.2, 1.0, h + 2.2 + 4.0 + storeys * 0.3), "Props.Taillight", bevel=0.0)
     return b
 
 
