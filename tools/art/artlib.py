@@ -464,3 +464,127 @@ def export(name):
 def script_args():
     """Arguments after '--' on the Blender command line."""
     return sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
+
+
+# ---------------------------------------------------------------------------------
+# Kit pieces: static geometry that the game never moves, so faces nobody can see are
+# left out (the city's triangles are most of a street view's vertex work).
+# ---------------------------------------------------------------------------------
+
+
+class KitBuilder(Builder):
+    """A Builder for city kit pieces that leaves out the faces nobody can see.
+
+    Every closed convex primitive (a box, a cylinder, a convex prism, an icosphere) is
+    remembered as a solid. `finish` drops each face whose front lies inside another
+    solid of the piece (a wall's end buried in a pier, a band's back in its wall, a
+    part's base standing on another part), and each face that looks down from the
+    ground (z <= 0), since pieces stand on the ground and are never lifted; a part
+    standing on the ground hides, with the ground, what lies in it or under it.
+    """
+
+    NUDGE = 0.002   # metres in front of a face that must be inside the hiding solid
+    TOL = 1e-4      # metres of slack on a solid's planes
+
+    def __init__(self, ground=True):
+        super().__init__()
+        self.ground = ground
+        self.solids = []      # per primitive: (box low, box high, planes [(normal, d)]), None when not closed and convex
+        self.face_prim = []   # per face of self.bm, in creation order: its primitive
+        self.culled = 0
+
+    def _take(self, src, key, m, bevel=0.0, segments=1):
+        if bevel > 0.0:
+            bmesh.ops.bevel(src, geom=list(src.verts) + list(src.edges), offset=bevel,
+                            offset_type="OFFSET", segments=segments, profile=0.5,
+                            affect="EDGES", clamp_overlap=True)
+        self.solids.append(self._solid(src, m))
+        self.face_prim.extend([len(self.solids) - 1] * len(src.faces))
+        super()._take(src, key, m, 0.0, segments)
+
+    def _solid(self, src, m):
+        """The planes of a closed convex scratch mesh moved by m, else None."""
+        if any(len(e.link_faces) != 2 for e in src.edges) or not src.faces:
+            return None
+        src.normal_update()
+        nm = m.to_3x3().inverted().transposed()
+        pts = [m @ v.co for v in src.verts]
+        planes = []
+        for f in src.faces:
+            n = (nm @ f.normal).normalized()
+            if n.length < 0.5:
+                return None
+            d = n.dot(m @ f.verts[0].co)
+            if any(n.dot(p) > d + 1e-4 for p in pts):
+                return None   # not convex: it hides nothing
+            planes.append((n, d))
+        lo = Vector([min(p[i] for p in pts) - self.TOL for i in range(3)])
+        hi = Vector([max(p[i] for p in pts) + self.TOL for i in range(3)])
+        if self.ground and lo.z <= self.TOL:
+            # Standing on the ground: together with the ground below it the part hides
+            # what touches both (the chamfers at the foot of a pier standing in a plinth).
+            planes = [(n, d) for (n, d) in planes if n.z > -0.01]
+            lo.z = -1e9
+        return lo, hi, planes
+
+    def _hidden(self, f, prim):
+        pts = [v.co + f.normal * self.NUDGE for v in f.verts]
+        if self.ground and f.normal.z < -0.7 and all(v.co.z <= self.TOL for v in f.verts):
+            return True
+        lo = Vector([min(p[i] for p in pts) for i in range(3)])
+        hi = Vector([max(p[i] for p in pts) for i in range(3)])
+        for i, solid in enumerate(self.solids):
+            if i == prim or solid is None:
+                continue
+            slo, shi, planes = solid
+            if any(lo[k] < slo[k] or hi[k] > shi[k] for k in range(3)):
+                continue
+            if all(all(n.dot(p) <= d + self.TOL for (n, d) in planes) for p in pts):
+                return True
+        return False
+
+    def cull(self):
+        """Remove the hidden faces (and the vertices they leave alone)."""
+        self.bm.normal_update()
+        self.bm.faces.ensure_lookup_table()
+        faces = list(self.bm.faces)
+        gone = [f for f, prim in zip(faces, self.face_prim) if self._hidden(f, prim)]
+        self.culled = len(gone)
+        bmesh.ops.delete(self.bm, geom=gone, context="FACES_ONLY")
+        loose = [v for v in self.bm.verts if not v.link_faces]
+        bmesh.ops.delete(self.bm, geom=loose, context="VERTS")
+        self.face_prim = None
+
+    def face(self, corners, key, normal):
+        """One flat face (a decal: window glass, a frame, a door) turned to face `normal`."""
+        src = bmesh.new()
+        c = [Vector(p) for p in corners]
+        if (c[1] - c[0]).cross(c[2] - c[1]).dot(Vector(normal)) < 0:
+            c.reverse()
+        src.faces.new([src.verts.new(p) for p in c])
+        self._take(src, key, Matrix.Identity(4), 0.0)
+
+    def panel(self, size, loc, key, normal):
+        """The one face of a box of `size` centred at `loc` that faces the axis `normal`
+        (e.g. (0, -1, 0)): a flat stand-in for a thin slab on a wall."""
+        n = Vector(normal)
+        ax = max(range(3), key=lambda i: abs(n[i]))
+        o = [i for i in range(3) if i != ax]
+        h = [s / 2.0 for s in size]
+        base = Vector(loc)
+        base[ax] += math.copysign(h[ax], n[ax])
+        pts = []
+        for du, dv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+            p = base.copy()
+            p[o[0]] += du * h[o[0]]
+            p[o[1]] += dv * h[o[1]]
+            pts.append(p)
+        self.face(pts, key, normal)
+
+    def finish(self, name, parent=None, loc=(0, 0, 0), rot=(0, 0, 0)):
+        faces = len(self.bm.faces)
+        self.cull()
+        obj = super().finish(name, parent, loc, rot)
+        tris = sum(len(p.vertices) - 2 for p in obj.data.polygons)
+        print("artlib: %s: %d faces, %d hidden ones left out, %d triangles" % (name, faces, self.culled, tris))
+        return obj

@@ -13,14 +13,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artlib  # noqa: E402
-from artlib import Builder  # noqa: E402
+from artlib import KitBuilder as Builder  # noqa: E402
 
 # Blender axes: the front (glTF +Z) is Blender -Y.
 
 
 def windows(b, w, d, z0, floors, fh, per_x, per_y, ww, wh, glass, frame=None, sill=None, sides="fblr", margin=0.0):
     """Rows of windows on the four walls of a w x d box, floors from z0 up, fh apart,
-    spread over each wall less `margin` at both ends."""
+    spread over each wall less `margin` at both ends. Frames and glass are flat faces
+    where the slabs' fronts were (their 5-8 cm sides do not read from the street); sills
+    stay ledges."""
     for k in range(floors):
         zc = z0 + k * fh + fh * 0.52
         for side in sides:
@@ -30,8 +32,8 @@ def windows(b, w, d, z0, floors, fh, per_x, per_y, ww, wh, glass, frame=None, si
                     x = -span / 2 + (i + 0.5) * span / n
                     y = s * (d / 2 + 0.03)
                     if frame:
-                        b.box((ww + 0.18, 0.08, wh + 0.18), (x, s * (d / 2 + 0.015), zc), frame, bevel=0.0)
-                    b.box((ww, 0.08, wh), (x, y, zc), glass, bevel=0.0)
+                        b.panel((ww + 0.18, 0.08, wh + 0.18), (x, s * (d / 2 + 0.015), zc), frame, (0, s, 0))
+                    b.panel((ww, 0.08, wh), (x, y, zc), glass, (0, s, 0))
                     if sill:
                         b.box((ww + 0.3, 0.2, 0.1), (x, s * (d / 2 + 0.08), zc - wh / 2 - 0.08), sill, bevel=0.0)
             else:
@@ -40,8 +42,8 @@ def windows(b, w, d, z0, floors, fh, per_x, per_y, ww, wh, glass, frame=None, si
                     y = -span / 2 + (i + 0.5) * span / n
                     x = s * (w / 2 + 0.03)
                     if frame:
-                        b.box((0.08, ww + 0.18, wh + 0.18), (s * (w / 2 + 0.015), y, zc), frame, bevel=0.0)
-                    b.box((0.08, ww, wh), (x, y, zc), glass, bevel=0.0)
+                        b.panel((0.08, ww + 0.18, wh + 0.18), (s * (w / 2 + 0.015), y, zc), frame, (s, 0, 0))
+                    b.panel((0.08, ww, wh), (x, y, zc), glass, (s, 0, 0))
                     if sill:
                         b.box((0.2, ww + 0.3, 0.1), (s * (w / 2 + 0.08), y, zc - wh / 2 - 0.08), sill, bevel=0.0)
 
@@ -65,23 +67,24 @@ def downtown(storeys):
         for sy in (1, -1):
             b.box((0.7, 0.7, h + 0.2), (sx * 4.35, sy * 4.35, (h + 0.2) / 2), ACC, bevel=0.06)
     for k in range(1, storeys):
-        b.box((w + 0.16, w + 0.16, 0.22), (0, 0, k * fh), ACC, bevel=0.03)
+        b.box((w + 0.16, w + 0.16, 0.22), (0, 0, k * fh), ACC, bevel=0.0)   # thin bands: no chamfer
     windows(b, w, w, fh, storeys - 1, fh, 3, 3, 1.9, 2.0, GLASS, frame=TRIM, margin=0.6)
     # Lobby: a wide glass front, doors and a canopy.
-    b.box((6.4, 0.1, 2.4), (0, -w / 2 - 0.02, 1.75), GLASS, bevel=0.0)
-    b.box((6.8, 0.1, 2.8), (0, -w / 2 + 0.01, 1.75), TRIM, bevel=0.02)
-    b.box((1.8, 0.14, 2.2), (0, -w / 2 - 0.05, 1.6), TRIM, bevel=0.02)
+    front = (0, -1, 0)
+    b.panel((6.4, 0.1, 2.4), (0, -w / 2 - 0.02, 1.75), GLASS, front)
+    b.panel((6.8, 0.1, 2.8), (0, -w / 2 + 0.01, 1.75), TRIM, front)
+    b.box((1.8, 0.14, 2.2), (0, -w / 2 - 0.05, 1.6), TRIM, bevel=0.0)
     b.box((7.4, 1.6, 0.25), (0, -w / 2 - 0.8, 3.1), ACC, bevel=0.05)
     for s in (1, -1):
-        b.box((2.6, 0.1, 1.8), (s * 3.0, w / 2 + 0.02, 1.7), GLASS, bevel=0.0)
-        b.box((0.1, 5.0, 1.8), (s * (w / 2 + 0.02), 0, 1.7), GLASS, bevel=0.0)
+        b.panel((2.6, 0.1, 1.8), (s * 3.0, w / 2 + 0.02, 1.7), GLASS, (0, 1, 0))
+        b.panel((0.1, 5.0, 1.8), (s * (w / 2 + 0.02), 0, 1.7), GLASS, (s, 0, 0))
     parapet(b, w, w, h, 0.7, 0.35, TRIM)
     b.box((3.2, 3.2, 2.2), (1.2, 1.0, h + 1.1), ACC, bevel=0.08)
     b.box((1.4, 1.0, 0.9), (-2.4, -1.8, h + 0.45), TRIM, bevel=0.05)
     b.box((1.4, 1.0, 0.9), (-2.4, 2.2, h + 0.45), TRIM, bevel=0.05)
     if storeys >= 6:
-        b.cyl(0.12, 4.0 + storeys * 0.3, (1.2, 1.0, h + 2.2 + (4.0 + storeys * 0.3) / 2), TRIM, verts=8, bevel=0.02)
-        b.box((0.3, 0.3, 0.3), (1.2, 1.0, h + 2.2 + 4.0 + storeys * 0.3), "Props.Taillight", bevel=0.05)
+        b.cyl(0.12, 4.0 + storeys * 0.3, (1.2, 1.0, h + 2.2 + (4.0 + storeys * 0.3) / 2), TRIM, verts=8, bevel=0.0)
+        b.box((0.3, 0.3, 0.3), (1.2, 1.0, h + 2.2 + 4.0 + storeys * 0.3), "Props.Taillight", bevel=0.0)
     return b
 
 
@@ -94,20 +97,22 @@ def oldtown(storeys):
     b.box((w, d, h), (0, 0, h / 2), BRICK, bevel=0.08, segments=2)
     b.box((w + 0.2, d + 0.2, 0.45), (0, 0, 0.22), CREAM, bevel=0.05)
     for k in range(1, storeys + 1):
-        b.box((w + 0.24, d + 0.24, 0.26 if k < storeys else 0.4), (0, 0, k * fh), CREAM, bevel=0.04)
+        b.box((w + 0.24, d + 0.24, 0.26 if k < storeys else 0.4), (0, 0, k * fh), CREAM,
+              bevel=0.0 if k < storeys else 0.04)   # the cornice keeps its chamfer
     for sx in (1, -1):
         for sy in (1, -1):
             b.box((0.5, 0.5, h), (sx * (w / 2 - 0.2), sy * (d / 2 - 0.2), h / 2), CREAM, bevel=0.05)
     windows(b, w, d, fh, storeys - 1, fh, 3, 2, 1.1, 1.7, GLASS, frame=CREAM, sill=CREAM)
     # Shop front with a striped awning.
-    b.box((6.6, 0.1, 2.1), (-0.6, -d / 2 - 0.03, 1.55), GLASS, bevel=0.0)
-    b.box((7.0, 0.12, 2.5), (-0.6, -d / 2 - 0.0, 1.55), CREAM, bevel=0.03)
-    b.box((1.3, 0.16, 2.3), (3.4, -d / 2 - 0.04, 1.35), DOOR, bevel=0.03)
-    b.box((0.8, 0.2, 0.08), (3.4, -d / 2 - 0.1, 2.6), CREAM, bevel=0.02)
+    front = (0, -1, 0)
+    b.panel((6.6, 0.1, 2.1), (-0.6, -d / 2 - 0.03, 1.55), GLASS, front)
+    b.panel((7.0, 0.12, 2.5), (-0.6, -d / 2 - 0.0, 1.55), CREAM, front)
+    b.box((1.3, 0.16, 2.3), (3.4, -d / 2 - 0.04, 1.35), DOOR, bevel=0.0)
+    b.box((0.8, 0.2, 0.08), (3.4, -d / 2 - 0.1, 2.6), CREAM, bevel=0.0)
     for i in range(6):
         key = DOOR if i % 2 == 0 else CREAM
         b.prism([(0.0, 0.0), (-1.3, -0.5), (-1.3, -0.35), (0.0, 0.15)], 1.1, (-3.35 + i * 1.1, -d / 2, 2.75), key,
-                rot=(0, 0, 0), bevel=0.01, axis="X")
+                rot=(0, 0, 0), bevel=0.0, axis="X")
     for s in (1, -1):
         windows(b, w, d, 0.0, 1, fh, 1, 2, 1.1, 1.6, GLASS, frame=CREAM, sill=CREAM, sides="lr")
     # Slate gable roof along X, brick gables and a chimney.
@@ -117,7 +122,7 @@ def oldtown(storeys):
     b.box((0.9, 0.9, 2.6), (2.6, 1.2, top + 2.2), BRICK, bevel=0.05)
     b.box((1.1, 1.1, 0.2), (2.6, 1.2, top + 3.55), CREAM, bevel=0.04)
     b.box((1.6, 1.2, 1.2), (-1.8, -2.0, top + 0.9), CREAM, bevel=0.05)          # dormer
-    b.box((0.9, 0.08, 0.8), (-1.8, -2.62, top + 0.95), GLASS, bevel=0.0)
+    b.panel((0.9, 0.08, 0.8), (-1.8, -2.62, top + 0.95), GLASS, (0, -1, 0))
     b.prism([(-0.7, 0.0), (0.7, 0.0), (0.0, 0.6)], 1.8, (-1.8, -2.0, top + 1.5), ROOF, rot=(0, 0, 90), bevel=0.02,
             axis="X")
     return b
@@ -132,19 +137,19 @@ def harbour(storeys):
         h = 7.0
         b.box((w, d, h), (0, 0, h / 2), WALL, bevel=0.08, segments=2)
         for z in (0.35, 3.2, h - 0.3):
-            b.box((w + 0.12, d + 0.12, 0.3 if z > 0.4 else 0.7), (0, 0, z), BAND, bevel=0.03)
+            b.box((w + 0.12, d + 0.12, 0.3 if z > 0.4 else 0.7), (0, 0, z), BAND, bevel=0.0)
         for sx in (1, -1):
             for sy in (1, -1):
                 b.box((0.5, 0.5, h + 0.1), (sx * (w / 2 - 0.1), sy * (d / 2 - 0.1), (h + 0.1) / 2), BAND, bevel=0.04)
         b.box((5.4, 0.2, 4.9), (-1.2, -d / 2 - 0.02, 2.75), BAND, bevel=0.04)
         b.box((5.0, 0.22, 4.6), (-1.2, -d / 2 - 0.04, 2.6), DOOR, bevel=0.03)
         for z in range(8):
-            b.box((5.0, 0.24, 0.06), (-1.2, -d / 2 - 0.05, 0.55 + z * 0.55), BAND, bevel=0.0)
+            b.panel((5.0, 0.24, 0.06), (-1.2, -d / 2 - 0.05, 0.55 + z * 0.55), BAND, (0, -1, 0))
         b.box((1.1, 0.2, 2.2), (3.3, -d / 2 - 0.04, 1.1), DOOR, bevel=0.03)
-        b.box((1.6, 0.6, 0.15), (3.3, -d / 2 - 0.3, 2.45), BAND, bevel=0.03)
+        b.box((1.6, 0.6, 0.15), (3.3, -d / 2 - 0.3, 2.45), BAND, bevel=0.0)
         for side in (-1, 1):
-            b.box((0.08, d - 2.0, 0.9), (side * (w / 2 + 0.03), 0, 5.1), GLASS, bevel=0.0)
-        b.box((w - 2.0, 0.08, 0.9), (0, d / 2 + 0.03, 5.1), GLASS, bevel=0.0)
+            b.panel((0.08, d - 2.0, 0.9), (side * (w / 2 + 0.03), 0, 5.1), GLASS, (side, 0, 0))
+        b.panel((w - 2.0, 0.08, 0.9), (0, d / 2 + 0.03, 5.1), GLASS, (0, 1, 0))
         b.prism([(-d / 2 - 0.3, 0.0), (d / 2 + 0.3, 0.0), (0.0, 1.6)], w + 0.4, (0, 0, h), ROOF, bevel=0.05, axis="X")
         b.box((0.8, 0.8, 1.2), (2.5, 1.5, h + 1.3), BAND, bevel=0.05)
         b.cyl(0.35, 0.3, (2.5, 1.5, h + 2.0), ROOF, verts=8, bevel=0.03)
@@ -156,14 +161,14 @@ def harbour(storeys):
         zc = k * fh + fh * 0.55
         if k > 0:
             for s in (1, -1):
-                b.box((w - 1.4, 0.1, 1.3), (0, s * (d / 2 + 0.03), zc), GLASS, bevel=0.0)
-                b.box((0.1, d - 1.4, 1.3), (s * (w / 2 + 0.03), 0, zc), GLASS, bevel=0.0)
-        b.box((w + 0.14, d + 0.14, 0.45), (0, 0, k * fh + 0.22), BAND, bevel=0.04)
+                b.panel((w - 1.4, 0.1, 1.3), (0, s * (d / 2 + 0.03), zc), GLASS, (0, s, 0))
+                b.panel((0.1, d - 1.4, 1.3), (s * (w / 2 + 0.03), 0, zc), GLASS, (s, 0, 0))
+        b.box((w + 0.14, d + 0.14, 0.45), (0, 0, k * fh + 0.22), BAND, bevel=0.0)
     for sx in (1, -1):
         for sy in (1, -1):
             b.box((0.6, 0.6, h + 0.5), (sx * (w / 2 - 0.15), sy * (d / 2 - 0.15), (h + 0.5) / 2), BAND, bevel=0.05)
     b.box((3.4, 0.22, 2.7), (-2.0, -d / 2 - 0.04, 1.6), DOOR, bevel=0.03)
-    b.box((2.0, 0.1, 1.6), (2.6, -d / 2 - 0.03, 1.9), GLASS, bevel=0.0)
+    b.panel((2.0, 0.1, 1.6), (2.6, -d / 2 - 0.03, 1.9), GLASS, (0, -1, 0))
     parapet(b, w, d, h, 0.6, 0.3, BAND)
     # Water tank on legs and a vent stack.
     for sx in (1, -1):

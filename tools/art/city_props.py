@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artlib  # noqa: E402
-from artlib import Builder  # noqa: E402
+from artlib import KitBuilder as Builder  # noqa: E402
 
 METAL, DARK, WOOD, WOOD_DARK = "Props.Metal", "Props.Dark", "Props.Wood", "Props.WoodDark"
 GREEN, RED, LAMP, GLASS, TYRE = "Props.Green", "Props.Red", "Props.Lamp", "Props.Glass", "Props.Tyre"
@@ -22,39 +22,41 @@ LEAF, LEAF_LIGHT, BARK, HAZARD, ORANGE = "Props.Leaf", "Props.LeafLight", "Props
 HEAD, TAIL, WHITE = "Props.Headlight", "Props.Taillight", "Street.White"
 
 # Blender axes: the front (glTF +Z) is Blender -Y.
+# Chamfers stay on the big shapes (bases, bodies, cabins, tyres, lamp heads); parts a few
+# centimetres thick (poles, slats, rails, beams, hoops, lamps) are plain boxes and cylinders.
 
 
 def street_light():
     b = Builder()
     b.cyl(0.22, 0.5, (0, 0, 0.25), DARK, verts=8, bevel=0.04)
-    b.cyl(0.09, 6.2, (0, 0, 3.3), METAL, verts=8, bevel=0.02, radius2=0.07)
-    b.box((0.12, 1.8, 0.12), (0, -0.85, 6.25), METAL, bevel=0.03)
+    b.cyl(0.09, 6.2, (0, 0, 3.3), METAL, verts=8, bevel=0.0, radius2=0.07)
+    b.box((0.12, 1.8, 0.12), (0, -0.85, 6.25), METAL, bevel=0.0)
     b.box((0.5, 0.9, 0.22), (0, -1.75, 6.2), DARK, bevel=0.05)
-    b.box((0.36, 0.7, 0.06), (0, -1.75, 6.07), LAMP, bevel=0.01)
-    b.box((0.3, 0.3, 0.1), (0, 0, 1.2), HAZARD, bevel=0.02)
+    b.box((0.36, 0.7, 0.06), (0, -1.75, 6.07), LAMP, bevel=0.0)
+    b.box((0.3, 0.3, 0.1), (0, 0, 1.2), HAZARD, bevel=0.0)
     return b.finish("Kit.StreetLight")
 
 
 def bench():
     b = Builder()
     for x in (-0.75, 0.75):
-        b.box((0.08, 0.55, 0.45), (x, -0.02, 0.225), DARK, bevel=0.02)
-        b.box((0.08, 0.08, 0.5), (x, 0.22, 0.7), DARK, rot=(12, 0, 0), bevel=0.02)
-        b.box((0.1, 0.5, 0.06), (x, -0.05, 0.7), DARK, bevel=0.02)      # arm rests
+        b.box((0.08, 0.55, 0.45), (x, -0.02, 0.225), DARK, bevel=0.0)
+        b.box((0.08, 0.08, 0.5), (x, 0.22, 0.7), DARK, rot=(12, 0, 0), bevel=0.0)
+        b.box((0.1, 0.5, 0.06), (x, -0.05, 0.7), DARK, bevel=0.0)      # arm rests
     for i in range(3):
-        b.box((1.8, 0.14, 0.05), (0, -0.2 + i * 0.17, 0.47), WOOD, bevel=0.015)
+        b.box((1.8, 0.14, 0.05), (0, -0.2 + i * 0.17, 0.47), WOOD, bevel=0.0)
     for i in range(2):
-        b.box((1.8, 0.05, 0.14), (0, 0.22 + i * 0.03, 0.65 + i * 0.2), WOOD, rot=(12, 0, 0), bevel=0.015)
+        b.box((1.8, 0.05, 0.14), (0, 0.22 + i * 0.03, 0.65 + i * 0.2), WOOD, rot=(12, 0, 0), bevel=0.0)
     return b.finish("Kit.Bench")
 
 
 def bin_():
     b = Builder()
     b.cyl(0.3, 0.85, (0, 0, 0.45), GREEN, verts=8, bevel=0.03, radius2=0.33)
-    b.cyl(0.35, 0.08, (0, 0, 0.9), DARK, verts=8, bevel=0.02)
-    b.cyl(0.2, 0.1, (0, 0, 0.98), DARK, verts=8, bevel=0.02)
-    b.cyl(0.27, 0.06, (0, 0, 0.03), DARK, verts=8, bevel=0.01)
-    b.box((0.22, 0.04, 0.22), (0, -0.31, 0.55), WHITE, bevel=0.01)
+    b.cyl(0.35, 0.08, (0, 0, 0.9), DARK, verts=8, bevel=0.0)
+    b.cyl(0.2, 0.1, (0, 0, 0.98), DARK, verts=8, bevel=0.0)
+    b.cyl(0.27, 0.06, (0, 0, 0.03), DARK, verts=8, bevel=0.0)
+    b.box((0.22, 0.04, 0.22), (0, -0.31, 0.55), WHITE, bevel=0.0)
     return b.finish("Kit.Bin")
 
 
@@ -71,11 +73,11 @@ def crate():
                 others = [i for i in range(3) if i != ax]
                 pos[others[0]] += u * (s / 2 - 0.06)
                 pos[others[1]] += v * (s / 2 - 0.06)
-                b.box(tuple(size), tuple(pos), WOOD_DARK, bevel=0.02)
+                b.box(tuple(size), tuple(pos), WOOD_DARK, bevel=0.0)
     for side, rot in ((-1, (0, 45, 0)), (1, (0, -45, 0))):
-        b.box((1.15, 0.06, 0.12), (0, side * 0.49, s / 2), WOOD_DARK, rot=rot, bevel=0.01)
+        b.box((1.15, 0.06, 0.12), (0, side * 0.49, s / 2), WOOD_DARK, rot=rot, bevel=0.0)
     for side, rot in ((-1, (45, 0, 0)), (1, (-45, 0, 0))):
-        b.box((0.06, 1.15, 0.12), (side * 0.49, 0, s / 2), WOOD_DARK, rot=rot, bevel=0.01)
+        b.box((0.06, 1.15, 0.12), (side * 0.49, 0, s / 2), WOOD_DARK, rot=rot, bevel=0.0)
     return b.finish("Kit.Crate")
 
 
@@ -83,8 +85,8 @@ def barrel():
     b = Builder()
     b.cyl(0.3, 0.9, (0, 0, 0.45), RED, verts=12, bevel=0.03)
     for z in (0.12, 0.45, 0.78):
-        b.cyl(0.315, 0.06, (0, 0, z), DARK, verts=12, bevel=0.01)
-    b.cyl(0.08, 0.04, (0.12, 0.05, 0.91), DARK, verts=6, bevel=0.01)
+        b.cyl(0.315, 0.06, (0, 0, z), DARK, verts=12, bevel=0.0)
+    b.cyl(0.08, 0.04, (0.12, 0.05, 0.91), DARK, verts=6, bevel=0.0)
     b.box((0.3, 0.02, 0.18), (0, -0.31, 0.6), HAZARD, bevel=0.0)
     return b.finish("Kit.Barrel")
 
@@ -93,10 +95,10 @@ def fence():
     """A 2.5 m panel along X: posts at both ends, rails, pickets."""
     b = Builder()
     for x in (-1.25, 1.25):
-        b.box((0.12, 0.12, 1.25), (x, 0, 0.625), DARK, bevel=0.02)
-        b.box((0.16, 0.16, 0.06), (x, 0, 1.27), METAL, bevel=0.015)
+        b.box((0.12, 0.12, 1.25), (x, 0, 0.625), DARK, bevel=0.0)
+        b.box((0.16, 0.16, 0.06), (x, 0, 1.27), METAL, bevel=0.0)
     for z in (0.25, 1.05):
-        b.box((2.5, 0.05, 0.07), (0, 0, z), DARK, bevel=0.015)
+        b.box((2.5, 0.05, 0.07), (0, 0, z), DARK, bevel=0.0)
     for i in range(11):
         x = -1.05 + i * 0.21
         b.box((0.04, 0.04, 1.1), (x, 0, 0.6), DARK, bevel=0.0)
@@ -113,23 +115,23 @@ def car(name, paint, taxi=False):
     b.prism(prof, 1.56, (0, 0, 0), GLASS, bevel=0.03, axis="X")
     b.box((1.5, 1.25, 0.08), (0, 0.23, 1.41), paint, bevel=0.03)
     for s in (1, -1):
-        b.box((0.07, 0.12, 0.52), (s * 0.77, 0.25, 1.12), paint, bevel=0.015)
-        b.box((0.22, 0.32, 0.1), (s * 0.72, -1.98, 0.66), HEAD, bevel=0.015)
-        b.box((0.3, 0.06, 0.12), (s * 0.65, 2.11, 0.66), TAIL, bevel=0.015)
+        b.box((0.07, 0.12, 0.52), (s * 0.77, 0.25, 1.12), paint, bevel=0.0)
+        b.box((0.22, 0.32, 0.1), (s * 0.72, -1.98, 0.66), HEAD, bevel=0.0)
+        b.box((0.3, 0.06, 0.12), (s * 0.65, 2.11, 0.66), TAIL, bevel=0.0)
         for y in (-1.35, 1.35):
             b.cyl(0.34, 0.24, (s * 0.86, y, 0.34), TYRE, rot=(0, 90, 0), verts=12, bevel=0.04)
-            b.cyl(0.2, 0.25, (s * 0.86, y, 0.34), METAL, rot=(0, 90, 0), verts=8, bevel=0.015)
-    b.box((1.0, 0.06, 0.22), (0, -2.1, 0.5), DARK, bevel=0.02)
+            b.cyl(0.2, 0.25, (s * 0.86, y, 0.34), METAL, rot=(0, 90, 0), verts=8, bevel=0.0)
+    b.box((1.0, 0.06, 0.22), (0, -2.1, 0.5), DARK, bevel=0.0)
     if taxi:
         b.box((0.7, 0.3, 0.2), (0, 0.25, 1.54), HAZARD, bevel=0.03)
-        b.box((1.82, 0.5, 0.06), (0, 0.2, 0.7), DARK, bevel=0.01)
+        b.box((1.82, 0.5, 0.06), (0, 0.2, 0.7), DARK, bevel=0.0)
     return b.finish(name)
 
 
 def tree():
     b = Builder()
     b.cyl(0.2, 2.6, (0, 0, 1.3), BARK, verts=7, bevel=0.03, radius2=0.14)
-    b.box((0.12, 0.12, 0.9), (0.3, 0, 2.2), BARK, rot=(0, -40, 0), bevel=0.02)
+    b.box((0.12, 0.12, 0.9), (0.3, 0, 2.2), BARK, rot=(0, -40, 0), bevel=0.0)
     rnd = random.Random(7)
     for i, (x, y, z, r) in enumerate(((0, 0, 3.4, 1.5), (0.9, 0.3, 2.9, 1.0), (-0.7, -0.5, 3.0, 1.05),
                                        (0.2, -0.2, 4.4, 1.0))):
@@ -168,8 +170,8 @@ def hydrant():
     b.cyl(0.14, 0.6, (0, 0, 0.4), RED, verts=8, bevel=0.02)
     b.cyl(0.17, 0.12, (0, 0, 0.72), RED, verts=8, radius2=0.08, bevel=0.02)
     for s in (1, -1):
-        b.cyl(0.06, 0.14, (s * 0.16, 0, 0.5), METAL, rot=(0, 90, 0), verts=6, bevel=0.01)
-    b.cyl(0.08, 0.12, (0, -0.16, 0.45), METAL, rot=(90, 0, 0), verts=6, bevel=0.01)
+        b.cyl(0.06, 0.14, (s * 0.16, 0, 0.5), METAL, rot=(0, 90, 0), verts=6, bevel=0.0)
+    b.cyl(0.08, 0.12, (0, -0.16, 0.45), METAL, rot=(90, 0, 0), verts=6, bevel=0.0)
     return b.finish("Kit.Hydrant")
 
 

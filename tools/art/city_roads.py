@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artlib  # noqa: E402
-from artlib import Builder  # noqa: E402
+from artlib import KitBuilder as Builder  # noqa: E402
 
 ASPHALT, WHITE, YELLOW = "Street.Asphalt", "Street.White", "Street.Yellow"
 CURB, PAVING, PAVING_DARK, GRASS = "Street.Curb", "Street.Paving", "Street.PavingDark", "Street.Grass"
