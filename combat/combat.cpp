@@ -1,6 +1,12 @@
 #include "combat/combat.h"
 
+#include "combat/ai_hit_box_damage.h"
+#include "combat/base_behaviour.h"
+#include "combat/enemy_hooks.h"
+#include "combat/field_of_view.h"
+#include "combat/generic_hooks.h"
 #include "flow/kiv_game_controller.h"
+#include "platform/anim/state_hook.h"
 #include "heroes/roster.h"
 
 namespace ts {
@@ -20,6 +26,13 @@ AchievementFacts currentAchievementFacts() {
 
 void registerCombatComponents() {
   registerComponent<HealthManager>("HealthManager");
+  registerComponent<BaseBehaviour>("BaseBehaviour");
+  registerComponent<FieldOfView>("FieldOfView");
+  registerComponent<AIHitBoxDamage>("AIHitBoxDamage");
+  registerStateHook<AIAttackBehaviour>("AIAttackBehaviour");
+  registerStateHook<SendMessageBehaviour>("SendMessageBehaviour");
+  registerStateHook<NoCollidersBehavior>("NoCollidersBehavior");
+  registerStateHook<RootMotionBehaviour>("RootMotionBehaviour");
   Kiv_GameController::achievementFacts = currentAchievementFacts;
 }
 
