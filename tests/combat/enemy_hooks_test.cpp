@@ -17,7 +17,7 @@ class EnemyHooksTest : public EnemyTest {
  protected:
   // Two enemies side by side whose routines tick only once; the player stands at the
   // second one's fist.
-  void loadTwoEnemies(const Json& more = Json::array()) {
+  void loadTwoEnemies(const Json& more = Json::array(), Vec3 player = {0, 0, 1}) {
     EnemyOptions first;
     first.name = "First";
     first.position = {-10, 0, 0};
@@ -27,7 +27,7 @@ class EnemyHooksTest : public EnemyTest {
     second.fields = {{"UpdateDelay", 1000.0}};
     Json objects = Json::array({enemyJson(first), enemyJson(second)});
     for (const Json& o : more) objects.push_back(o);
-    loadStreet({0, 0, 1}, objects);
+    loadStreet(player, objects);
   }
   AIAttackBehaviour* attackHook(const std::string& enemyName, const char* state) {
     auto hooks = obj(enemyName)->getComponent<Animator>()->hooks(state);
@@ -94,12 +94,13 @@ TEST_F(EnemyHooksTest, AnAnimatedObjectWithoutACharacterFallsBackToTheFirstOne) 
   EXPECT_TRUE(hitBox("First")->Attack);
 }
 
-// Real triggers: an armed hit box over the player deals one blow, then stays disarmed
-// although the overlap goes on; the next arming deals the next blow. A crate on another
-// layer inside the same hit box changes nothing.
+// Real triggers: a crate on another layer inside the armed hit box changes nothing; the
+// player stepping into it takes one blow, and the hit box stays disarmed although the
+// overlap goes on; the next arming deals the next blow.
 TEST_F(EnemyHooksTest, EnemyHitBoxDealsOneBlowPerArming) {
   loadTwoEnemies(Json::array({Json::parse(R"({"name": "Crate", "position": [0.2, 1.2, 0.6],
-      "components": [{"type": "PhysicsBody", "fields": {"isKinematic": true}}, {"type": "BoxShape", "fields": {"size": [0.3, 0.3, 0.3]}}]})")}));
+      "components": [{"type": "PhysicsBody", "fields": {"isKinematic": true}}, {"type": "BoxShape", "fields": {"size": [0.3, 0.3, 0.3]}}]})")}),
+                 {0, 0, 3});
   play(1.1f);  // the view scans once: the enemy sees the player
   ASSERT_TRUE(enemy("Second")->View->Target);
   Animator* second = obj("Second")->getComponent<Animator>();
@@ -107,6 +108,10 @@ TEST_F(EnemyHooksTest, EnemyHitBoxDealsOneBlowPerArming) {
   const float start = playerHealth();
 
   second->play("Attack1");
+  play(0.3f);
+  EXPECT_EQ(playerHealth(), start);
+  EXPECT_TRUE(box->Attack) << "the crate is not on the player's layer";
+  obj("Player")->setPosition({0, 0, 1});
   play(0.3f);
   EXPECT_FLOAT_EQ(start - playerHealth(), 15.0f);
   EXPECT_FALSE(box->Attack) << "disarmed by its blow";

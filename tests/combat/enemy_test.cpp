@@ -212,6 +212,7 @@ TEST_F(EnemyTest, DamageHealthBarAndASingleDeath) {
   // The corpse is hit again (gunfire, a tornado): no second death, no hit over the death.
   play(0.5f);
   enemyObject->sendMessage(kRecieveDamage, 30.0f);
+  enemyObject->sendMessage("Dead");  // and asked to die by name
   EXPECT_FALSE(b->Anim->isCurrentState("Hit"));
   EXPECT_EQ(log->count(LogLevel::Info, "Dead"), 1);
   EXPECT_EQ(deaths->hits, 1);
