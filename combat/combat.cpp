@@ -1,5 +1,10 @@
 #include "combat/combat.h"
 
+#include "combat/ai_hit_box_damage.h"
+#include "combat/base_behaviour.h"
+#include "combat/enemy_hooks.h"
+#include "combat/field_of_view.h"
+#include "combat/generic_hooks.h"
 #include "combat/health_pack.h"
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
@@ -29,6 +34,13 @@ void registerCombatComponents() {
   registerComponent<HitBoxDamage>("HitBoxDamage");
   registerStateHook<AttackBehaviour>("AttackBehaviour");
   registerStateHook<AnimatorBehaviourSpecial>("AnimatorBehaviourSpecial");
+  registerComponent<BaseBehaviour>("BaseBehaviour");
+  registerComponent<FieldOfView>("FieldOfView");
+  registerComponent<AIHitBoxDamage>("AIHitBoxDamage");
+  registerStateHook<AIAttackBehaviour>("AIAttackBehaviour");
+  registerStateHook<SendMessageBehaviour>("SendMessageBehaviour");
+  registerStateHook<NoCollidersBehavior>("NoCollidersBehavior");
+  registerStateHook<RootMotionBehaviour>("RootMotionBehaviour");
   Kiv_GameController::achievementFacts = currentAchievementFacts;
 }
 
