@@ -432,6 +432,21 @@ int main(int argc, char** argv) {
   // main thread's processor time a frame: on a software rasteriser the vertex stage and the
   // triangles' set-up run there, the pixels on the rasteriser's own threads.
   double stepMs = 0, mainCpuMs = 0;
+  // The same frame drawn and waited for, without reading the picture back: what a windowed
+  // frame costs before it is shown (the read-back is the offscreen bench's own copy).
+  auto drawnOnly = [](Engine& engine, Renderer& renderer) {
+    const int frames = 60;
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+      auto t0 = Clock::now();
+      engine.frame(1.0f / 60);
+      renderer.drawNow(engine);
+      renderer.finish();
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + frames / 2, ms.end());
+    return ms[frames / 2];
+  };
   auto timed = [&stepMs, &mainCpuMs](Engine& engine, Renderer& renderer) {
     const int frames = 60;
     std::vector<uint8_t> px;
@@ -474,6 +489,7 @@ int main(int argc, char** argv) {
   if (k.make()) {
     std::printf("FIGURE render_city_block_ms %.3f\n", timed(*k.engine, *k.renderer));
     const ts::RenderStats& s = k.renderer->stats();
+    std::printf("FIGURE render_city_block_without_readback_ms %.3f\n", drawnOnly(*k.engine, *k.renderer));
     std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
     std::printf("KitDemo view: %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles, "
                 "%d depth triangles, %d shadow triangles; of a frame, %.3f ms the game step, %.3f ms of the main "

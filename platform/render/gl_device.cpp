@@ -1306,6 +1306,8 @@ void GlDevice::end2d(RenderStats& stats) {
   glBindVertexArray(0);
 }
 
+void GlDevice::finish() { glFinish(); }
+
 bool GlDevice::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   const Vec2 size = drawableSize();
   w = static_cast<int>(size.x);

@@ -139,6 +139,8 @@ class GlDevice {
   void end2d(RenderStats& stats);
   // The back buffer as RGBA rows top first.
   bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h);
+  // Waits until every command given so far has been carried out (the frame is finished).
+  void finish();
   void present();
   void setSwapInterval(int interval);
   void setFullscreen(bool on);

@@ -191,6 +191,10 @@ void Renderer::onRender(Engine& engine) {
   stats_.overlayTriangles = c.triangles;
 }
 
+void Renderer::finish() {
+  if (impl_->device) impl_->device->finish();
+}
+
 bool Renderer::drawNow(Engine& engine) {
   if (!impl_->device) return false;
   int visible = stats_.visibleRenderers;

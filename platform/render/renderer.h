@@ -91,6 +91,8 @@ class Renderer : public EngineSystem {
   // Draws the current state of the world now (scene and overlays) without presenting.
   // False without a GL context.
   bool drawNow(Engine& engine);
+  // Waits until the frame drawn so far is finished (a software rasteriser's threads are done).
+  void finish();
   // Draws the current state and reads it back: RGBA rows top first. False without GL.
   bool capture(Engine& engine, std::vector<uint8_t>& rgba, int& width, int& height);
   // capture() written as a PNG. False (with an error line) on failure.
