@@ -2,7 +2,9 @@
 
     blender -b -P tools/art/preview.py -- data/resources/models/NAME.glb OUT_PREFIX [kit|character]
 
-frames:     close looks at given frames, e.g. "... frames rest:0+Walk:0,8" (4th arg).
+frames:     close looks at given frames, e.g. "... frames rest:0+Walk:0,8" (4th arg); a 5th
+            arg "side", "game" (the game camera: behind, 20 degrees down) or "front" shows
+            every frame from one fixed place.
 kit:        every top-level Kit.* node laid out in a grid, one overview from above at
             three quarters, plus one close look per piece in rows of a contact sheet.
 character:  the rest pose from front and back, then for every animation a strip of
@@ -28,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 def args():
     a = sys.argv[sys.argv.index("--") + 1:]
     only = a[3] if len(a) > 3 else None
-    return a[0], a[1], (a[2] if len(a) > 2 else "kit"), only
+    return a[0], a[1], (a[2] if len(a) > 2 else "kit"), only, (a[4] if len(a) > 4 else None)
 
 
 def setup_world(scene):
@@ -247,9 +249,21 @@ def preview_character(scene, prefix, only=None):
         sheet(shots, n, "%s_%s.png" % (prefix, clip))
 
 
-def preview_frames(scene, prefix, shots):
-    """Close looks: shots like "Walk:0,8,15" or "rest:0", three quarters from the front."""
+# Fixed views for strips of blows: every frame from the same place, so that the eye
+# follows the motion. "game": the game camera, 5 m behind the hero, 20 degrees down.
+VIEWS = {"side": ((1.0, -0.15, 0.12), 8.0, 50), "game": ((0.0, 1.0, math.tan(math.radians(20))), 5.0, 32),
+         "front": ((0.9, -1.2, 0.45), 8.0, 50)}
+
+
+def preview_frames(scene, prefix, shots, view=None):
+    """Close looks: shots like "Walk:0,8,15" or "rest:0", three quarters from the front
+    (framed on each frame), or with `view` ("side", "game", "front") from one fixed place
+    scaled to the model's standing height."""
     objs = [o for o in scene.objects if o.type == "MESH" and not o.name.startswith("Preview")]
+    set_clip(None)
+    scene.frame_set(0)
+    lo0, hi0 = bounds(objs)
+    height = max(hi0.z, 0.5)
     paths = []
     for shot in shots:
         clip, frames = shot.split(":")
@@ -258,7 +272,11 @@ def preview_frames(scene, prefix, shots):
             scene.frame_set(int(f))
             lo, hi = bounds(objs)
             c = (lo + hi) / 2
-            camera(scene, c, (0.9, -1.2, 0.45), max((hi - lo).length, 1.0) * 1.9, lens=50)
+            if view:
+                d, dist, lens = VIEWS[view]
+                camera(scene, Vector((0, 0, 0.55 * height)), d, dist * height / 2.2, lens=lens)
+            else:
+                camera(scene, c, (0.9, -1.2, 0.45), max((hi - lo).length, 1.0) * 1.9, lens=50)
             path = "%s_%s%s.png" % (prefix, clip, f)
             render(scene, path, 560, 420)
             paths.append(path)
@@ -266,7 +284,7 @@ def preview_frames(scene, prefix, shots):
 
 
 def main():
-    glb, prefix, mode, only = args()
+    glb, prefix, mode, only, view = args()
     bpy.ops.wm.read_factory_settings(use_empty=True)
     scene = bpy.context.scene
     scene.render.fps = 30  # before the import: it places the keys at the scene's frame rate
@@ -277,7 +295,7 @@ def main():
     if mode == "kit":
         preview_kit(scene, prefix)
     elif mode == "frames":
-        preview_frames(scene, prefix, only.split("+"))
+        preview_frames(scene, prefix, only.split("+"), view)
     else:
         preview_character(scene, prefix, only)
 
