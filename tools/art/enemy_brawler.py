@@ -26,7 +26,7 @@ JOINTS = [
     ("Hips", None, (0.0, 0.04, 0.86)),
     ("Spine", "Hips", (0.0, 0.06, 0.98)),
     ("Chest", "Spine", (0.0, 0.0, 1.16)),
-    ("Head", "Chest", (0.0, -0.5, 1.44)),
+    ("Head", "Chest", (0.0, -0.5, 1.54)),
     ("UpperArm.L", "Chest", (0.62, -0.12, 1.5)),
     ("ForeArm.L", "UpperArm.L", (0.7, -0.16, 1.16)),
     ("Hand.L", "ForeArm.L", (0.74, -0.2, 0.64)),
@@ -76,9 +76,11 @@ def mesh_spine(b, s):
 def mesh_chest(b, s):
     # A hunched barrel: the hump rides high at the back, the front slopes down to the gut.
     prof = [(-0.36, 0.0), (0.3, -0.02), (0.44, 0.38), (0.26, 0.68), (-0.14, 0.62), (-0.44, 0.32)]
-    b.prism(prof, 1.02, (0, 0, 0), RUST, bevel=0.05, segments=2, axis="X")
-    b.prism([(-0.3, 0.0), (0.26, 0.0), (0.4, 0.36), (0.22, 0.6), (-0.1, 0.56), (-0.38, 0.3)], 1.08,
-            (0, 0, 0.0), DARK, bevel=0.03, axis="X")                         # dark flanks under the plates
+    b.prism(prof, 1.02, (0, 0, 0), DARK, bevel=0.05, segments=2, axis="X")
+    b.prism([(-0.3, 0.04), (0.26, 0.02), (0.4, 0.36), (0.22, 0.6), (-0.1, 0.56), (-0.38, 0.3)], 1.08,
+            (0, 0, 0.0), RUST, bevel=0.03, axis="X")                         # rust side plates
+    b.prism([(0.06, 0.5), (0.3, 0.42), (0.36, 0.56), (0.2, 0.72), (0.0, 0.68)], 0.7, (0, 0, 0), RUST,
+            bevel=0.03, axis="X")                                            # rust plate over the hump
     stripes(b, (0.62, 0.06, 0.2), (0, -0.43, 0.3), 5)                       # hazard chest plate
     b.box((0.36, 0.05, 0.12), (0, -0.38, 0.1), BLACK, bevel=0.015)          # grille
     for z in (0.07, 0.13):
@@ -178,10 +180,10 @@ def blows(hip):
     out["Attack3"] = (0.9, [
         K(0.0, ready),
         K(0.3, merge(guard, {"Spine": (-6, 0, 0)}), (-0.04, -0.08), {"R": (0.3, 0.52)}, "out"),
-        K(0.4, merge(guard, {"Spine": (-22, 0, 0), "Head": (16, 0, 0), "UpperArm.R": (24, 30, 0),
-                             "UpperArm.L": (-50, -30, 0)}), (0.04, -0.06), {"R": (0.95, 0.66)}, "in"),
-        K(0.58, merge(guard, {"Spine": (-24, 0, 0), "Head": (18, 0, 0), "UpperArm.R": (26, 30, 0),
-                              "UpperArm.L": (-52, -30, 0)}), (0.06, -0.06), {"R": (0.95, 0.62)}, "out"),
+        K(0.4, merge(guard, {"Spine": (-30, 0, 0), "Head": (22, 0, 0), "UpperArm.R": (24, 30, 0),
+                             "UpperArm.L": (-50, -30, 0)}), (0.04, -0.06), {"R": (0.85, 0.86)}, "in"),
+        K(0.58, merge(guard, {"Spine": (-32, 0, 0), "Head": (24, 0, 0), "UpperArm.R": (26, 30, 0),
+                              "UpperArm.L": (-52, -30, 0)}), (0.06, -0.06), {"R": (0.85, 0.82)}, "out"),
         K(0.72, guard, (0.0, -0.08), {"R": (0.3, 0.45)}),
         K(0.9, ready)])
     rear = merge(sided({"UpperArm.L": (-120, -52, 0), "ForeArm.L": (-50, 0, 0), "Hand.L": (0, -20, 0)}),

@@ -471,17 +471,19 @@ def hero_blows(hip):
         K(0.34, cross, (0.12, -0.1), stance, "in"),
         K(0.5, merge(cross, {"Spine": (14, 0, 33)}), (0.13, -0.11), stance, "out"),
         K(0.7, ready)])
-    chamber = {"R": (0.3, 0.5)}
+    # A right roundhouse: the knee comes up out to the side, the shin whips round across
+    # the front and stays out, the body leaning away from it.
+    chamber = {"R": (0.3, 0.55)}
+    kick = merge(guard, {"Spine": (-10, 26, 24), "Chest": (0, 0, 8), "Head": (6, -10, -26),
+                         "UpperArm.R": (16, 40, 0), "ForeArm.R": (-50, 0, 0), "Foot.R": (-30, 0, 0)})
     blows["Melee2"] = (0.8, [
         K(0.0, ready),
-        K(0.22, merge(guard, {"Spine": (-4, 0, 0), "Thigh.R": (0, 0, -8)}), (-0.02, -0.1), chamber, "out"),
-        K(0.32, merge(guard, {"Spine": (-20, 0, 0), "Head": (12, 0, 0), "UpperArm.R": (20, 24, 0),
-                              "ForeArm.R": (-40, 0, 0), "Foot.R": (-30, 0, 0)}),
-          (0.06, -0.06), {"R": (1.05, 0.95)}, "in"),
-        K(0.5, merge(guard, {"Spine": (-22, 0, 0), "Head": (14, 0, 0), "UpperArm.R": (24, 26, 0),
-                             "ForeArm.R": (-40, 0, 0), "Foot.R": (-30, 0, 0)}),
-          (0.08, -0.06), {"R": (1.05, 0.92)}, "out"),
-        K(0.64, guard, (0.0, -0.08), chamber),
+        K(0.22, merge(guard, {"Spine": (-4, 8, -16), "Head": (0, 0, 16), "Thigh.R": (0, 10, -62)}),
+          (-0.02, -0.1), chamber, "out"),
+        K(0.32, merge(kick, {"Thigh.R": (0, 14, -42)}), (0.04, -0.08), {"R": (1.0, 0.92)}, "in"),
+        K(0.5, merge(kick, {"Spine": (-12, 28, 30), "Thigh.R": (0, 14, -22)}), (0.06, -0.08),
+          {"R": (1.0, 0.88)}, "out"),
+        K(0.64, merge(guard, {"Thigh.R": (0, 6, -20)}), (0.0, -0.08), chamber),
         K(0.8, ready)])
     arm_out = {"UpperArm.R": (-4, 86, 0), "ForeArm.R": (0, 0, 0), "Hand.R": (0, 0, 0)}
     blows["MeleeSpecial"] = (1.0, [
@@ -520,7 +522,7 @@ def hero_blows(hip):
     over = merge(guard, {"UpperArm.R": (-185, 10, 0), "ForeArm.R": (-30, 0, 0), "Hand.R": (-20, 0, 0),
                          "UpperArm.L": (-170, -20, 0), "ForeArm.L": (-40, 0, 0),
                          "Spine": (-16, 0, 0), "Chest": (-6, 0, 0), "Head": (10, 0, 0)})
-    cleave = merge(guard, {"UpperArm.R": (-55, 6, 0), "ForeArm.R": (-6, 0, 0), "Hand.R": (80, 0, 0),
+    cleave = merge(guard, {"UpperArm.R": (-55, 6, 0), "ForeArm.R": (-6, 0, 0), "Hand.R": (50, 0, 0),
                            "UpperArm.L": (-50, -20, 0), "ForeArm.L": (-30, 0, 0),
                            "Spine": (34, 0, 0), "Chest": (8, 0, 0), "Head": (-30, 0, 0)})
     lunge = {"L": (0.42, 0.0), "R": (-0.2, 0.0)}
