@@ -89,7 +89,7 @@ PALETTE = {
     "Giant.Metal": _m("#9aa1aa", 0.3, 0.85),
     "Giant.Glow": _m("#ffa23a", 0.3, 0.0, "#ff9a2a", 7.0),
     # The street brawler (the enemy): rust red, dark grey, hazard stripes, red glow.
-    "Brawler.Rust": _m("#b3411f", 0.6, 0.35),
+    "Brawler.Rust": _m("#a8301c", 0.6, 0.35),
     "Brawler.Dark": _m("#3b3e44", 0.5, 0.55),
     "Brawler.Black": _m("#16171a", 0.6, 0.3),
     "Brawler.Hazard": _m("#f5b800", 0.55, 0.1),

@@ -99,7 +99,9 @@ def mesh_head(b, s):
     # slit, an underslung jaw with a grille of teeth.
     b.box((0.36, 0.34, 0.26), (0, 0.02, 0.06), DARK, bevel=0.05, segments=2)
     b.box((0.4, 0.14, 0.09), (0, -0.13, 0.17), RUST, bevel=0.025)          # heavy brow
-    b.box((0.3, 0.03, 0.05), (0, -0.175, 0.09), GLOW, bevel=0.006)         # eye slit
+    b.box((0.32, 0.04, 0.075), (0, -0.175, 0.09), BLACK, bevel=0.008)      # visor
+    for x in (-0.08, 0.08):
+        b.box((0.1, 0.03, 0.055), (x, -0.195, 0.09), GLOW, bevel=0.006)    # eyes
     b.box((0.38, 0.18, 0.13), (0, -0.11, -0.07), RUST, bevel=0.03)         # jaw
     for x in (-0.1, -0.033, 0.033, 0.1):
         b.box((0.04, 0.03, 0.08), (x, -0.205, -0.07), METAL, bevel=0.0)    # teeth grille
@@ -108,6 +110,10 @@ def mesh_head(b, s):
 
 def mesh_upper_arm(b, s):
     b.box((0.44, 0.48, 0.36), (s * 0.06, 0, 0.02), RUST, bevel=0.06, segments=2)   # shoulder
+    # A raised pauldron that stands up past the head: the hunch reads from the front too.
+    b.prism([(-0.26, 0.0), (0.26, 0.0), (0.18, 0.16), (-0.2, 0.2)], 0.44, (s * 0.12, 0, 0.18), DARK,
+            rot=(0, s * -18, 0), bevel=0.03, axis="X")
+    b.box((0.46, 0.06, 0.06), (s * 0.12, -0.27, 0.22), HAZARD, rot=(0, s * -18, 0), bevel=0.01)
     stripes(b, (0.1, 0.4, 0.2), (s * 0.24, 0, 0.04), 4, "left" if s > 0 else "right")
     b.box((0.2, 0.2, 0.3), (0, 0, -0.2), DARK, bevel=0.03)
     b.cyl(0.1, 0.22, (0, 0, -0.33), BLACK, rot=(0, 90, 0), verts=10, bevel=0.015)
@@ -115,17 +121,17 @@ def mesh_upper_arm(b, s):
 
 def mesh_fore_arm(b, s):
     # The heavy forearms: wide at the fist, with a hazard band and a spiked cuff.
-    b.cyl(0.21, 0.5, (0, 0, -0.27), RUST, verts=8, radius2=0.17, bevel=0.04)
+    b.cyl(0.25, 0.5, (0, 0, -0.27), RUST, verts=8, radius2=0.18, bevel=0.04)
     b.cyl(0.23, 0.1, (0, 0, -0.42), DARK, verts=8, bevel=0.02)
     stripes(b, (0.34, 0.06, 0.16), (0, -0.2, -0.22), 4)
     for a in (0, 90, 180, 270):
         import math
-        x, y = 0.22 * math.cos(math.radians(a + 45)), 0.22 * math.sin(math.radians(a + 45))
+        x, y = 0.25 * math.cos(math.radians(a + 45)), 0.25 * math.sin(math.radians(a + 45))
         b.cyl(0.035, 0.1, (x, y, -0.42), METAL, rot=(0, 0, 0), verts=6, bevel=0.0, radius2=0.0)
 
 
 def mesh_hand(b, s):
-    b.box((0.34, 0.36, 0.3), (0, -0.02, -0.14), BLACK, bevel=0.05)
+    b.box((0.38, 0.4, 0.32), (0, -0.02, -0.14), BLACK, bevel=0.05)
     b.box((0.36, 0.1, 0.14), (0, -0.2, -0.2), METAL, bevel=0.02)           # knuckle-duster
     for x in (-0.11, 0.0, 0.11):
         b.box((0.06, 0.05, 0.06), (x, -0.26, -0.2), METAL, bevel=0.01)

@@ -37,7 +37,7 @@ def main():
     artlib.reset()
     b = Builder()
     h = S / 2
-    b.box((S, S, S), (0, 0, h), GREEN, bevel=0.05, segments=2)
+    b.box((S, S, S), (0, 0, h), GREEN, bevel=0.05)
     # Dark corner posts and rims so the crate reads as a crate.
     for x in (-1, 1):
         for y in (-1, 1):

@@ -314,9 +314,13 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
         }
       }
     }
-    // A pickup or a weapon is one mesh node placed or attached as it is.
+    // A pickup or a weapon is one mesh node placed or attached as it is: its only children
+    // are the draws of its further materials ("Sword.1", ...), no nodes of its own.
     if (c.kind == kProp) {
-      EXPECT_TRUE(root->children().empty()) << "a prop is one node";
+      for (GameObject* part : root->children()) {
+        EXPECT_EQ(part->name().rfind(std::string(c.root) + ".", 0), 0u) << part->name();
+        EXPECT_TRUE(part->children().empty()) << part->name();
+      }
     }
     const auto& clips = c.kind == kRobot   ? robotClips
                         : c.kind == kEnemy ? enemyClips
