@@ -22,7 +22,7 @@ import sys
 
 import bpy
 import numpy as np
-from mathutils import Vector
+from mathutils import Quaternion, Vector
 
 # Blender 3.4's glTF importer still says np.bool, which numpy 1.24 dropped.
 if "bool" not in vars(np):
@@ -330,6 +330,7 @@ def preview_beside(scene, prefix, other, shots):
     theirs = [o for o in bpy.data.objects if o not in theirs_before]
     read_rest(other)
     a, b = (shots.split("+") + ["rest:0", "rest:0"])[:2]
+    shown = 200  # both models at their own frames: each clip's strip is slid under this one
     for objs, shot, x in ((mine, a, -0.7), (theirs, b, 0.7)):
         clip, frame = shot.split(":")
         for o in objs:
@@ -337,21 +338,29 @@ def preview_beside(scene, prefix, other, shots):
             if ad:
                 ad.action = None
                 for t in ad.nla_tracks:
-                    t.mute = True
+                    t.mute = t.name != clip
                     if t.name == clip and t.strips:
-                        ad.action = t.strips[0].action
-            elif clip == "rest" and o.name in REST:
-                pass
+                        t.strips[0].frame_start_ui = shown - int(frame)
+            elif o.name in REST:  # no clip: the rest pose
+                t, r, sc = REST[o.name]
+                o.rotation_mode = "QUATERNION"
+                o.location, o.rotation_quaternion, o.scale = t, r, sc
         for o in objs:
             if o.parent is None:
                 o.location.x += x
-        if clip != "rest":
-            scene.frame_set(int(frame))
+    end = 0
+    clip_a = a.split(":")[0]
+    for o in mine:
+        for t in (o.animation_data.nla_tracks if o.animation_data else []):
+            if t.name == clip_a and t.strips:
+                end = max(end, int(t.strips[0].action.frame_range[1]))
+    sword_for(scene, clip_a, int(a.split(":")[1]), max(end, 1))
+    scene.frame_set(shown)
     for o in theirs:  # the other stands 3 m ahead, facing the first
         if o.parent is None:
             o.location.y -= 3.0
             o.rotation_mode = "QUATERNION"
-            o.rotation_quaternion = o.rotation_quaternion @ Vector((0, 0, 1)).to_track_quat("Z", "Y")
+            o.rotation_quaternion = Quaternion((0, 0, 1), math.pi) @ o.rotation_quaternion
     bpy.context.view_layer.update()
     paths = []
     for name, d, dist, lens in (("game", (0.0, 1.0, math.tan(math.radians(20))), 5.0, 32),
