@@ -98,7 +98,7 @@ def build(spec):
     sw.rotation_quaternion = q(90)
     sb = node("Socket.Back", joints["Chest"], spec.back_socket * k)
     sb.rotation_mode = "QUATERNION"
-    sb.rotation_quaternion = q(0, 148, 0)
+    sb.rotation_quaternion = q(0, 148, 0) @ q(0, 0, 90)  # the blade's flat against the back
     parts = {}
     for p in spec.parts:
         b = Builder()
@@ -717,8 +717,29 @@ def make(spec):
                         lambda t: fold_pose(spec, 1.0 - t / FOLD_SECONDS, nodes, rest, car), {"loop": False})
     for name, o in nodes.items():
         apply(o, *rest[name])
+    clear_back(spec, joints)
     artlib.export(spec.file)
     return root, nodes, rest, car
+
+
+def clear_back(spec, joints):
+    """Move Chest/Socket.Back out behind whatever the chest carries on its back (a folded
+    cabin, a hump), so that a sword hung there shows over the back instead of inside it."""
+    bpy.context.view_layer.update()
+    chest = joints["Chest"]
+    sock = bpy.data.objects["Socket.Back"]
+    k = spec.scale
+    at = sock.matrix_world.translation
+    back = -1e9
+    for o in chest.children:
+        if o.type != "MESH":
+            continue
+        for v in o.data.vertices:
+            w = o.matrix_world @ v.co
+            if abs(w.z - at.z) < 0.35 * k and -0.45 * k < w.x < 0.15 * k:
+                back = max(back, w.y)
+    if back + 0.04 * k > at.y:
+        sock.location.y += back + 0.04 * k - at.y
 
 
 def export_form(spec, nodes, car, form_root, keep, drop=()):
