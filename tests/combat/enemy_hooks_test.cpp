@@ -194,7 +194,9 @@ TEST_F(EnemyTest, EnemyGraphsNameOnlyRegisteredHooks) {
   EXPECT_EQ(messages->OnEnter, "StartFireThrow");
   EXPECT_EQ(messages->OnExit, "StopFireThrow");
   if (std::filesystem::exists(engine().resources().resourcesDir() / "models/enemy_brawler.glb")) {
-    EXPECT_EQ(log->count(LogLevel::Warning), 0) << log->dump();
+    // The graph runs on a bare object here, so the clips' joints are not below it; every
+    // other warning is the graph's own.
+    EXPECT_EQ(log->count(LogLevel::Warning), log->count(LogLevel::Warning, "which is not below it")) << log->dump();
     EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
   }
 }
