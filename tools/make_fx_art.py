@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Generates the art of the effect packages: the blood vignette, particle and trail
-sprites, and the minimap's background, marker dot and player arrow.
+sprites, the hit flash and the slam's shockwave ring, and the minimap's background, marker dot and player arrow.
 
 Standard library only (zlib + struct write the PNGs). Run from the repository root:
     python3 tools/make_fx_art.py
@@ -81,6 +81,35 @@ def trail_strip(x, y):
     return (255, 255, 255, byte(a))
 
 
+def impact_flash(x, y):
+    # A hit flash: a hot white core, eight sharp rays of uneven length and a faint halo;
+    # white, so the emitter's colour tints it (yellow for fists, cyan for the sword).
+    u, v = centred(x, y, 64)
+    d = math.sqrt(u * u + v * v)
+    angle = math.atan2(v, u)
+    core = clamp01(1 - d / 0.4) ** 1.1
+    rays = 0.0
+    for i in range(8):
+        a = i * math.pi / 4 + (0.18 if i % 2 else 0.0)
+        reach = 0.95 if i % 2 == 0 else 0.62
+        da = abs((angle - a + math.pi) % (2 * math.pi) - math.pi)
+        width = 0.42 * (1 - d / reach)
+        if d < reach and width > 0:
+            rays = max(rays, clamp01(1 - da / width) * (1 - d / reach) ** 0.7)
+    halo = 0.25 * clamp01(1 - d) ** 2
+    return (255, 255, 255, byte(max(core, rays, halo)))
+
+
+def shockwave_ring(x, y):
+    # The slam's shockwave: a bright ring with a soft inner wash, laid flat on the ground
+    # and grown by the effect.
+    u, v = centred(x, y, 128)
+    d = math.sqrt(u * u + v * v)
+    ring_a = math.exp(-((d - 0.82) / 0.07) ** 2)
+    wash = 0.22 * smoothstep(0.2, 0.8, d) * (1 - smoothstep(0.8, 0.9, d))
+    return (255, 255, 255, byte(max(ring_a, wash)))
+
+
 def minimap_round(x, y):
     u, v = centred(x, y, 256)
     d = math.sqrt(u * u + v * v)
@@ -124,6 +153,8 @@ ART = [
     ("fx/blood_vignette.png", 256, 256, blood_vignette),
     ("fx/spark.png", 32, 32, soft_spark),
     ("fx/trail.png", 64, 16, trail_strip),
+    ("fx/impact.png", 64, 64, impact_flash),
+    ("fx/shockwave.png", 128, 128, shockwave_ring),
     ("ui/minimap_round.png", 256, 256, minimap_round),
     ("ui/minimap_square.png", 256, 256, minimap_square),
     ("ui/minimap_dot.png", 32, 32, minimap_dot),

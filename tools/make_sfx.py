@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Synthesises the gameplay sounds of titanshift into data/resources/sfx/.
+"""Synthesises the gameplay sounds of titanshift into data/resources/sfx/: the level's
+jingles, the heroes' change sounds and the combat sounds (blows, shot, swing, the enemy's
+hurt and death, the special's blast, footsteps, the health pickup).
 
 Standard library only; the output is deterministic, so running it again gives the same
 files (they are committed). Usage: python3 tools/make_sfx.py [output folder]
@@ -139,6 +141,131 @@ def change(pitch, weight, seed):
     return mix(*parts)[:int(2.5 * RATE)]
 
 
+# --------------------------------------------------------------------------- combat
+def env_exp(seconds, decay, attack=0.002):
+    n = int(seconds * RATE)
+    return [min(1.0, (i / RATE) / attack) * math.exp(-decay * i / RATE) for i in range(n)]
+
+
+def thump(seconds, f0, f1, decay, volume=1.0):
+    """A falling sine: the body of a blow."""
+    n = int(seconds * RATE)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = f1 + (f0 - f1) * math.exp(-t * 18.0)
+        phase += 2 * math.pi * f / RATE
+        out.append(math.sin(phase) * math.exp(-decay * t) * min(1.0, t / 0.002) * volume)
+    return out
+
+
+def noise(seconds, rng, decay, volume=1.0, dark=0.5, attack=0.001):
+    """Filtered noise with an exponential decay; `dark` 0 is white, near 1 a rumble."""
+    n = int(seconds * RATE)
+    out = []
+    prev = 0.0
+    for i in range(n):
+        t = i / RATE
+        prev = dark * prev + (1 - dark) * rng.uniform(-1.0, 1.0)
+        out.append(prev * math.exp(-decay * t) * min(1.0, t / attack) * volume)
+    return out
+
+
+def ring(seconds, freqs, decay, volume=1.0):
+    """Inharmonic partials ringing down: struck metal."""
+    n = int(seconds * RATE)
+    return [sum(math.sin(2 * math.pi * f * i / RATE) * math.exp(-decay * (1 + k * 0.6) * i / RATE)
+                for k, f in enumerate(freqs)) * volume / len(freqs) for i in range(n)]
+
+
+def sweep_noise(seconds, rng, lo, hi, volume=1.0):
+    """A whoosh: noise through a one-pole low-pass opening from lo to hi Hz and back, under
+    a rise-and-fall envelope."""
+    n = int(seconds * RATE)
+    out = []
+    prev = 0.0
+    for i in range(n):
+        w = i / n
+        shape = math.sin(math.pi * w) ** 2
+        f = lo + (hi - lo) * shape
+        a = 1 - math.exp(-2 * math.pi * f / RATE)
+        prev += a * (rng.uniform(-1.0, 1.0) - prev)
+        out.append(prev * shape * volume)
+    return out
+
+
+def hit_punch():
+    rng = random.Random(21)
+    return mix(thump(0.22, 190.0, 70.0, 22.0), noise(0.06, rng, 70.0, 0.7, 0.3))
+
+
+def hit_kick():
+    rng = random.Random(22)
+    return mix(thump(0.3, 130.0, 48.0, 14.0), noise(0.09, rng, 45.0, 0.6, 0.6), noise(0.02, rng, 150.0, 0.4, 0.1))
+
+
+def hit_sword():
+    rng = random.Random(23)
+    return mix(noise(0.05, rng, 90.0, 0.8, 0.05), ring(0.45, (1730.0, 2560.0, 3910.0, 5230.0), 9.0, 0.9),
+               thump(0.12, 240.0, 120.0, 30.0, 0.4))
+
+
+def gun_shot():
+    rng = random.Random(24)
+    return mix(noise(0.3, rng, 22.0, 1.0, 0.35), thump(0.3, 160.0, 55.0, 13.0, 0.9), noise(0.015, rng, 300.0, 0.6, 0.0))
+
+
+def swing():
+    rng = random.Random(25)
+    return sweep_noise(0.24, rng, 300.0, 3800.0, 0.9)
+
+
+def enemy_hit():
+    rng = random.Random(26)
+    buzz = tone(180.0, 0.16, 0.25, "square", attack=0.002, release=0.1, slide=-500.0)
+    return mix(thump(0.2, 150.0, 60.0, 20.0, 0.8), ring(0.28, (610.0, 947.0, 1420.0), 14.0, 0.6),
+               noise(0.08, rng, 50.0, 0.6, 0.4), buzz)
+
+
+def enemy_dead():
+    rng = random.Random(27)
+    whine = tone(620.0, 0.8, 0.3, "square", attack=0.005, release=0.4, slide=-680.0)
+    parts = [whine, thump(0.5, 110.0, 40.0, 7.0, 0.9), noise(0.25, rng, 16.0, 0.5, 0.5)]
+    for start in (0.18, 0.33, 0.5):  # parts falling off
+        parts.append(at(start, mix(noise(0.12, rng, 40.0, 0.5, 0.3), ring(0.2, (rng.uniform(700, 1300),), 18.0, 0.4))))
+    parts.append(at(0.62, mix(thump(0.3, 90.0, 35.0, 10.0, 1.0), noise(0.3, rng, 14.0, 0.6, 0.7))))
+    return mix(*parts)[:int(0.95 * RATE)]
+
+
+def special_blast():
+    rng = random.Random(28)
+    return mix(noise(0.03, rng, 120.0, 0.9, 0.0), thump(1.5, 95.0, 28.0, 2.6, 1.0),
+               noise(1.5, rng, 2.8, 0.8, 0.92), at(0.04, noise(0.6, rng, 7.0, 0.4, 0.6)),
+               at(0.02, ring(0.8, (220.0, 331.0, 497.0), 5.0, 0.3)))
+
+
+def footstep(seed, pitch):
+    rng = random.Random(seed)
+    return mix(thump(0.14, 120.0 * pitch, 55.0 * pitch, 32.0, 0.8), noise(0.05, rng, 80.0, 0.45, 0.55),
+               ring(0.1, (900.0 * pitch, 1370.0 * pitch), 45.0, 0.25))
+
+
+def pickup_health():
+    seq = []
+    for f in (659.25, 783.99, 987.77):
+        seq += tone(f, 0.07, 0.4, "triangle", attack=0.003, release=0.03)
+    chord = mix(tone(1318.5, 0.3, 0.35, "triangle", attack=0.003, release=0.25),
+                tone(1975.5, 0.3, 0.15, attack=0.003, release=0.25))
+    return seq + chord
+
+
+COMBAT = (("hit_punch", hit_punch), ("hit_kick", hit_kick), ("hit_sword", hit_sword), ("gun_shot", gun_shot),
+          ("swing", swing), ("enemy_hit", enemy_hit), ("enemy_dead", enemy_dead), ("special_blast", special_blast),
+          ("footstep_l", lambda: footstep(31, 1.0)), ("footstep_r", lambda: footstep(32, 0.92)),
+          ("pickup_health", pickup_health))
+
+
 CHANGES = (
     ("change_ranger", 1.15, 1.0, 11),
     ("change_bulwark", 0.8, 1.4, 12),
@@ -153,7 +280,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data", "resources", "sfx")
     os.makedirs(out, exist_ok=True)
     for name, make in (("level_complete", level_complete), ("level_failed", level_failed),
-                       ("countdown_tick", countdown_tick)):
+                       ("countdown_tick", countdown_tick)) + COMBAT:
         write(os.path.join(out, name + ".wav"), make())
         print("wrote", os.path.join(out, name + ".wav"))
     for name, pitch, weight, seed in CHANGES:

@@ -47,8 +47,21 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
   const GeneratorRun run = runGenerator(repo / "tools" / "make_sfx.py", out, tmp / "make_sfx.out");
   if (run.pythonMissing) GTEST_SKIP() << "python3 is not available to run the generator";
   ASSERT_TRUE(run.ok) << run.failure;
-  for (const char* name : {"level_complete", "level_failed", "countdown_tick", "change_ranger", "change_bulwark",
-                           "change_sabre", "change_volt", "change_giant"}) {
+  // Jingles and changes run their length; the combat sounds are short and punchy (the
+  // blast excepted), so that blows in quick succession do not smear into each other.
+  const struct {
+    const char* name;
+    float shortest, longest;  // seconds
+  } sounds[] = {
+      {"level_complete", 0.5f, 3.0f}, {"level_failed", 0.5f, 3.0f}, {"countdown_tick", 0.5f, 1.01f},
+      {"change_ranger", 0.5f, 3.0f},  {"change_bulwark", 0.5f, 3.0f}, {"change_sabre", 0.5f, 3.0f},
+      {"change_volt", 0.5f, 3.0f},    {"change_giant", 0.5f, 3.0f},   {"hit_punch", 0.05f, 0.5f},
+      {"hit_kick", 0.05f, 0.5f},      {"hit_sword", 0.05f, 0.6f},     {"gun_shot", 0.05f, 0.5f},
+      {"swing", 0.05f, 0.4f},         {"enemy_hit", 0.05f, 0.5f},     {"enemy_dead", 0.3f, 1.2f},
+      {"special_blast", 0.8f, 2.5f},  {"footstep_l", 0.03f, 0.25f},   {"footstep_r", 0.03f, 0.25f},
+      {"pickup_health", 0.1f, 0.8f},
+  };
+  for (const auto& [name, shortest, longest] : sounds) {
     SCOPED_TRACE(name);
     const std::string file = std::string(name) + ".wav";
     auto made = readFile(out / file);
@@ -57,7 +70,8 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
     EXPECT_TRUE(*made == *committed) << "run tools/make_sfx.py and commit its output";
     auto clip = engine().resources().load<AudioClip>(std::string("sfx/") + name);
     ASSERT_TRUE(clip);
-    EXPECT_GT(clip->length(), 0.5f);
+    EXPECT_GE(clip->length(), shortest);
+    EXPECT_LE(clip->length(), longest);
   }
 }
 

@@ -88,6 +88,22 @@ PALETTE = {
     "Giant.Trim": _m("#1a1c20", 0.55, 0.5),
     "Giant.Metal": _m("#9aa1aa", 0.3, 0.85),
     "Giant.Glow": _m("#ffa23a", 0.3, 0.0, "#ff9a2a", 7.0),
+    # The street brawler (the enemy): rust red, dark grey, hazard stripes, red glow.
+    "Brawler.Rust": _m("#b3411f", 0.6, 0.35),
+    "Brawler.Dark": _m("#3b3e44", 0.5, 0.55),
+    "Brawler.Black": _m("#16171a", 0.6, 0.3),
+    "Brawler.Hazard": _m("#f5b800", 0.55, 0.1),
+    "Brawler.Metal": _m("#8b9097", 0.3, 0.85),
+    "Brawler.Glow": _m("#ff3a1a", 0.3, 0.0, "#ff2a10", 7.0),
+    # The hero sword: bright steel, a glowing edge, dark grip, brass guard.
+    "Sword.Steel": _m("#c8d0da", 0.2, 0.95),
+    "Sword.Edge": _m("#bff6ff", 0.2, 0.0, "#8beeff", 4.0),
+    "Sword.Grip": _m("#1d1e22", 0.7, 0.2),
+    "Sword.Guard": _m("#d99a2b", 0.3, 0.85),
+    # Pickups: the health pack, a glowing green crate with a white cross.
+    "Pickup.Green": _m("#2fd35a", 0.4, 0.1, "#1fc24a", 1.6),
+    "Pickup.Cross": _m("#ffffff", 0.3, 0.0, "#ffffff", 3.0),
+    "Pickup.Trim": _m("#1f2a24", 0.5, 0.5),
     # The big cat: tiger orange, black stripes, cream belly, green eyes.
     "Cat.Fur": _m("#ee7a18", 0.8),
     "Cat.Stripe": _m("#1c1512", 0.8),
@@ -384,14 +400,18 @@ def ring(center, rx, rz, n=6, phase=0.5, plane="XZ"):
 # ---------------------------------------------------------------------------------
 
 
-def key_clip(clip, frames, targets, sample, props=None):
+def key_clip(clip, frames, targets, sample, props=None, paths=None):
     """Record clip `clip` of `frames` frames (0..frames inclusive).
 
     targets: list of objects or pose bones; sample(t_seconds) sets their
     location / rotation_quaternion / scale for that instant. props: custom properties of
     the clip's actions, exported as the glTF animation's extras (`loop`: false for a
-    one-shot clip, `root_motion`: [x, y, z] metres a cycle in glTF axes).
+    one-shot clip, `root_motion`: [x, y, z] metres a cycle in glTF axes). paths: optional
+    fn(target) -> the channels to key on it (default location, rotation and scale).
     """
+    every = ("location", "rotation_quaternion", "scale")
+    keyed = [(t, paths(t) if paths else every) for t in targets]
+    targets = [t for t, p in keyed if p]
     holders = {}
     for t in targets:
         owner = t.id_data if isinstance(t, bpy.types.PoseBone) else t
@@ -406,10 +426,9 @@ def key_clip(clip, frames, targets, sample, props=None):
             holders[owner.name] = (owner, act)
     for f in range(frames + 1):
         sample(f / FPS)
-        for t in targets:
-            t.keyframe_insert("location", frame=f)
-            t.keyframe_insert("rotation_quaternion", frame=f)
-            t.keyframe_insert("scale", frame=f)
+        for t, ps in keyed:
+            for path in ps:
+                t.keyframe_insert(path, frame=f)
     for owner, act in holders.values():
         for fc in act.fcurves:
             for kp in fc.keyframe_points:

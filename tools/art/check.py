@@ -7,10 +7,11 @@ Lists every file's top-level nodes, triangles and animations, then fails (exit c
 with one line per fault naming the file and the node, clip or field at fault: a missing
 or misplaced joint, a wrong top node, a clip with the wrong name, length or
 interpolation, a loop whose ends differ, a one-shot clip without `loop` = false in its
-extras (or a loop with it), a Walk or Run without a forward `root_motion` of the
+extras (or a loop with it), a blow that keys more than the joints' turns and the hips'
+place, a Walk or Run without a forward `root_motion` of the
 expected size, a transform clip that does not end where the next begins, a form without
 its vehicle parts, a skin without inverse bind matrices or with more than 4 weights a
-vertex, a kit piece off its tile, with child nodes or with more than one primitive of a
+vertex, a sword whose grip is not at its origin, a pickup off the ground, a kit piece off its tile, with child nodes or with more than one primitive of a
 material.
 """
 
@@ -36,8 +37,18 @@ CAR_PARTS = ["Body", "Cabin", "Wheel.FL", "Wheel.FR", "Wheel.RL", "Wheel.RR", "L
 TRUCK_PARTS = CAR_PARTS + ["Wheel.ML", "Wheel.MR"]
 ROBOT_CLIPS = {"Idle": 1.0, "Walk": 1.0, "Run": 0.6, "Airborne": 0.8, "Crouch": 1.0,
                "TransformerToCar": 2.5, "CarToTransformer": 2.5}
+# The blows every robot body plays (one shot): they turn the joints and move the hips only.
+BLOWS = {"Melee1": 0.7, "Melee2": 0.8, "MeleeSpecial": 1.0, "Sword1": 0.7, "Sword2": 0.7,
+         "SwordSpecial": 1.0, "Special1": 1.2, "Special2": 1.0, "Special3": 1.2, "Hit": 0.5,
+         "Dead": 1.6, "SwordOut": 0.8, "SwordBack": 0.8}
+ROBOT_CLIPS.update(BLOWS)
 LOOPS = ("Idle", "Walk", "Run", "Airborne", "Crouch")
-ONE_SHOTS = ("TransformerToCar", "CarToTransformer")
+ENEMY_BLOWS = {"Attack1": 0.9, "Attack2": 1.1, "Attack3": 0.9, "Hit": 0.5, "Dead": 1.6, "Special": 1.6}
+ONE_SHOTS = ("TransformerToCar", "CarToTransformer") + tuple(BLOWS) + tuple(ENEMY_BLOWS)
+# Enemies: top node, clips (seconds).
+ENEMIES = {"enemy_brawler": ("Brawler", dict({"Idle": 1.0, "Walk": 1.0}, **ENEMY_BLOWS))}
+# Props the game places or attaches: top node (one mesh node, no children, no clips).
+PROPS = {"hero_sword": "Sword", "health_pack": "HealthPack"}
 # Metres forward a cycle of a hero's Walk and Run (root_motion = [0, 0, d]); the giant's
 # are three times these.
 ROOT_MOTION = {"Walk": (1.2, 2.0), "Run": (2.6, 4.0)}
@@ -287,16 +298,31 @@ class Checker:
                                % (name, side, drift, rm))
             print("  %s: root motion %.2f m a cycle, planted feet drift %.3f m" % (name, rm[2], worst))
 
-    def top(self, g, file, want):
-        tops = g.top_level()
-        if tops != [want]:
-            self.fault(file, "top-level nodes %s, wants the one node '%s'" % (tops, want))
+    def blows(self, g, file, names):
+        """A blow turns the joints below the hips and moves the hips, nothing else, so that
+        it fits any robot's proportions: translation keys on `Hips` only, rotation keys on
+        every joint below it, no scale keys."""
+        joints = [n for n, p in ROBOT_JOINTS.items() if not n.startswith("Socket.")]
+        for a in g.doc.get("animations", []):
+            name = a.get("name")
+            if name not in names:
+                continue
+            turned = set()
+            for c in a["channels"]:
+                node, path = g.name(c["target"].get("node")), c["target"]["path"]
+                if path == "translation" and node != "Hips":
+                    self.fault(file, "blow '%s' moves '%s' (only Hips may move)" % (name, node))
+                elif path == "scale":
+                    self.fault(file, "blow '%s' scales '%s'" % (name, node))
+                elif path == "rotation":
+                    if node == "Hips":
+                        self.fault(file, "blow '%s' turns 'Hips' (it may only move them)" % name)
+                    turned.add(node)
+            missing = [j for j in joints if j != "Hips" and j not in turned]
+            if missing:
+                self.fault(file, "blow '%s' does not key %s" % (name, ", ".join(missing)))
 
-    def robot(self, g, file, family):
-        root, car_parts, size = ROBOTS[family]
-        self.top(g, file, root)
-        self.root_motion(g, file, size)
-        self.foot_slide(g, file, size)
+    def joints(self, g, file):
         for name, parent in ROBOT_JOINTS.items():
             i = self.unique(g, file, name)
             if i is None:
@@ -307,11 +333,57 @@ class Checker:
                     self.fault(file, "'Hips' must be a child of the model root, is under %s" % got)
             elif got != parent:
                 self.fault(file, "'%s' is under '%s', wants '%s'" % (name, got, parent))
+
+    def enemy(self, g, file, family):
+        root, clips = ENEMIES[family]
+        self.top(g, file, root)
+        self.root_motion(g, file, 1)
+        self.foot_slide(g, file, 1)
+        self.joints(g, file)
+        self.clips(g, file, clips, ("Idle", "Walk"))
+        self.blows(g, file, ENEMY_BLOWS)
+
+    def prop(self, g, file, family):
+        self.top(g, file, PROPS[family])
+        top = g.doc["scenes"][0]["nodes"][0]
+        nd = g.nodes[top]
+        if nd.get("children"):
+            self.fault(file, "'%s' has child nodes; join its parts into one mesh" % PROPS[family])
+        if "mesh" not in nd:
+            self.fault(file, "'%s' has no mesh" % PROPS[family])
+            return
+        if g.doc.get("animations"):
+            self.fault(file, "a prop carries animations")
+        lo, hi = [1e9] * 3, [-1e9] * 3
+        for p in g.doc["meshes"][nd["mesh"]]["primitives"]:
+            acc = g.doc["accessors"][p["attributes"]["POSITION"]]
+            lo = [min(a, b) for a, b in zip(lo, acc["min"])]
+            hi = [max(a, b) for a, b in zip(hi, acc["max"])]
+        print("  bounds: %s .. %s" % (["%.2f" % v for v in lo], ["%.2f" % v for v in hi]))
+        if family == "hero_sword":  # the grip at the origin, the blade up +Y
+            if not (lo[1] < 0.0 < 0.3 < hi[1]) or hi[1] < 3 * max(abs(lo[1]), 0.05) or max(
+                    abs(lo[0]), hi[0], abs(lo[2]), hi[2]) > 0.3:
+                self.fault(file, "the sword must hold its grip at the origin and its blade along +Y")
+        elif lo[1] < -0.01 or lo[1] > 0.05:
+            self.fault(file, "'%s' must stand on y = 0 (its lowest point is at %.2f)" % (PROPS[family], lo[1]))
+
+    def top(self, g, file, want):
+        tops = g.top_level()
+        if tops != [want]:
+            self.fault(file, "top-level nodes %s, wants the one node '%s'" % (tops, want))
+
+    def robot(self, g, file, family):
+        root, car_parts, size = ROBOTS[family]
+        self.top(g, file, root)
+        self.root_motion(g, file, size)
+        self.foot_slide(g, file, size)
+        self.joints(g, file)
         for name in car_parts:
             self.unique(g, file, name)
         if g.doc.get("skins"):
             self.fault(file, "the robot rig has a skin (rigid parts only)")
         s = self.clips(g, file, ROBOT_CLIPS, LOOPS)
+        self.blows(g, file, BLOWS)
         to_car, to_robot = s.get("TransformerToCar"), s.get("CarToTransformer")
         if to_car and to_robot:
             for key, (_first, last, _moved) in to_car.items():
@@ -470,6 +542,10 @@ class Checker:
             self.form(g, file, family)
         elif family in CATS:
             self.cat(g, file, family)
+        elif family in ENEMIES:
+            self.enemy(g, file, family)
+        elif family in PROPS:
+            self.prop(g, file, family)
         elif family.startswith("city_"):
             self.kit(g, file, family)
         else:
@@ -512,7 +588,8 @@ def main():
     files = argv or sorted(os.path.join(MODELS, f) for f in os.listdir(MODELS) if f.endswith(".glb"))
     in_blender = "bpy" in sys.modules
     c = Checker()
-    for name in sorted(set(ROBOTS) | set(FORMS) | set(CATS) | {"city_roads", "city_buildings", "city_props"}):
+    for name in sorted(set(ROBOTS) | set(FORMS) | set(CATS) | set(ENEMIES) | set(PROPS)
+                       | {"city_roads", "city_buildings", "city_props"}):
         if not argv and not os.path.exists(os.path.join(MODELS, name + ".glb")):
             c.fault("data/resources/models/%s.glb" % name, "missing")
     total = 0

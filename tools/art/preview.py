@@ -2,9 +2,15 @@
 
     blender -b -P tools/art/preview.py -- data/resources/models/NAME.glb OUT_PREFIX [kit|character]
 
-frames:     close looks at given frames, e.g. "... frames rest:0+Walk:0,8" (4th arg).
+frames:     close looks at given frames, e.g. "... frames rest:0+Walk:0,8" (4th arg); a 5th
+            arg "side", "game" (the game camera: behind, 20 degrees down), "facing" (the
+            game camera's look at an enemy that faces the hero) or "front" shows
+            every frame from one fixed place.
 kit:        every top-level Kit.* node laid out in a grid, one overview from above at
             three quarters, plus one close look per piece in rows of a contact sheet.
+beside:     "... beside OTHER.glb [Clip:frame+Clip:frame]": the model and another face to
+            face (the other 3 m ahead, turned round), from the game camera behind the
+            first and from the front.
 character:  the rest pose from front and back, then for every animation a strip of
             frames across the clip (OUT_PREFIX_CLIP.png).
 Previews go to /tmp; they are not committed.
@@ -28,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 def args():
     a = sys.argv[sys.argv.index("--") + 1:]
     only = a[3] if len(a) > 3 else None
-    return a[0], a[1], (a[2] if len(a) > 2 else "kit"), only
+    return a[0], a[1], (a[2] if len(a) > 2 else "kit"), only, (a[4] if len(a) > 4 else None)
 
 
 def setup_world(scene):
@@ -247,26 +253,118 @@ def preview_character(scene, prefix, only=None):
         sheet(shots, n, "%s_%s.png" % (prefix, clip))
 
 
-def preview_frames(scene, prefix, shots):
-    """Close looks: shots like "Walk:0,8,15" or "rest:0", three quarters from the front."""
+# Fixed views for strips of blows: every frame from the same place, so that the eye
+# follows the motion. "game": the game camera, 5 m behind the hero, 20 degrees down.
+VIEWS = {"side": ((1.0, -0.15, 0.12), 8.0, 50), "game": ((0.0, 1.0, math.tan(math.radians(20))), 5.0, 32),
+         "front": ((0.9, -1.2, 0.45), 8.0, 50), "facing": ((0.0, -1.0, math.tan(math.radians(20))), 6.5, 32)}
+
+
+SWORD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "resources", "models",
+                     "hero_sword.glb")
+
+
+def sword_for(scene, clip, frame, end):
+    """Sword clips show the sword: in the hand, or on the back before the draw takes it
+    (SwordOut's first third) and after the holster puts it away (SwordBack's last third)."""
+    hand, back = bpy.data.objects.get("Socket.Weapon"), bpy.data.objects.get("Socket.Back")
+    if not clip.startswith("Sword") or hand is None or not os.path.exists(SWORD):
+        for o in bpy.data.objects:
+            if o.name.startswith("PreviewSword"):
+                o.hide_render = True
+        return
+    sword = bpy.data.objects.get("PreviewSword")
+    if sword is None:
+        before = set(bpy.data.objects)
+        bpy.ops.import_scene.gltf(filepath=os.path.abspath(SWORD))
+        sword = [o for o in bpy.data.objects if o not in before and o.type == "MESH"][0]
+        sword.name = "PreviewSword"
+    sword.hide_render = False
+    on_back = (clip == "SwordOut" and frame < 0.4 * end) or (clip == "SwordBack" and frame > 0.6 * end)
+    sword.parent = back if on_back else hand
+    sword.matrix_parent_inverse.identity()
+    sword.location = (0, 0, 0)
+    sword.rotation_mode = "QUATERNION"
+    sword.rotation_quaternion = (1, 0, 0, 0)
+    k = (hand.matrix_world.to_scale().x if hand else 1.0)
+    sword.scale = (1, 1, 1) if k < 2 else (3, 3, 3)
+
+
+def preview_frames(scene, prefix, shots, view=None):
+    """Close looks: shots like "Walk:0,8,15" or "rest:0", three quarters from the front
+    (framed on each frame), or with `view` ("side", "game", "front") from one fixed place
+    scaled to the model's standing height."""
     objs = [o for o in scene.objects if o.type == "MESH" and not o.name.startswith("Preview")]
+    set_clip(None)
+    scene.frame_set(0)
+    lo0, hi0 = bounds(objs)
+    height = max(hi0.z, 0.5)
     paths = []
     for shot in shots:
         clip, frames = shot.split(":")
         set_clip(None if clip == "rest" else clip)
+        end = max([int(o.animation_data.action.frame_range[1]) for o in bpy.data.objects
+                   if o.animation_data and o.animation_data.action] or [1])
         for f in frames.split(","):
+            sword_for(scene, clip, int(f), end)
             scene.frame_set(int(f))
             lo, hi = bounds(objs)
             c = (lo + hi) / 2
-            camera(scene, c, (0.9, -1.2, 0.45), max((hi - lo).length, 1.0) * 1.9, lens=50)
+            if view:
+                d, dist, lens = VIEWS[view]
+                camera(scene, Vector((0, 0, 0.55 * height)), d, dist * height / 2.2, lens=lens)
+            else:
+                camera(scene, c, (0.9, -1.2, 0.45), max((hi - lo).length, 1.0) * 1.9, lens=50)
             path = "%s_%s%s.png" % (prefix, clip, f)
             render(scene, path, 560, 420)
             paths.append(path)
     sheet(paths, min(3, len(paths)), prefix + "_frames.png")
 
 
+def preview_beside(scene, prefix, other, shots):
+    """The model beside another (a hero beside the enemy), 2.5 m apart, both at chosen
+    frames ("Idle:0+Attack1:13": this model's shot, then the other's), from the game
+    camera behind the first (5 m back, 20 degrees down) and from the front."""
+    mine = [o for o in scene.objects if not o.name.startswith("Preview")]
+    theirs_before = set(bpy.data.objects)
+    bpy.ops.import_scene.gltf(filepath=os.path.abspath(other))
+    theirs = [o for o in bpy.data.objects if o not in theirs_before]
+    read_rest(other)
+    a, b = (shots.split("+") + ["rest:0", "rest:0"])[:2]
+    for objs, shot, x in ((mine, a, -0.7), (theirs, b, 0.7)):
+        clip, frame = shot.split(":")
+        for o in objs:
+            ad = o.animation_data
+            if ad:
+                ad.action = None
+                for t in ad.nla_tracks:
+                    t.mute = True
+                    if t.name == clip and t.strips:
+                        ad.action = t.strips[0].action
+            elif clip == "rest" and o.name in REST:
+                pass
+        for o in objs:
+            if o.parent is None:
+                o.location.x += x
+        if clip != "rest":
+            scene.frame_set(int(frame))
+    for o in theirs:  # the other stands 3 m ahead, facing the first
+        if o.parent is None:
+            o.location.y -= 3.0
+            o.rotation_mode = "QUATERNION"
+            o.rotation_quaternion = o.rotation_quaternion @ Vector((0, 0, 1)).to_track_quat("Z", "Y")
+    bpy.context.view_layer.update()
+    paths = []
+    for name, d, dist, lens in (("game", (0.0, 1.0, math.tan(math.radians(20))), 5.0, 32),
+                                ("front", (0.7, -1.0, 0.3), 9.0, 40)):
+        camera(scene, Vector((0, -1.5, 1.1)), d, dist + 1.5, lens=lens)
+        path = "%s_beside_%s.png" % (prefix, name)
+        render(scene, path, 800, 560)
+        paths.append(path)
+    sheet(paths, 2, prefix + "_beside.png")
+
+
 def main():
-    glb, prefix, mode, only = args()
+    glb, prefix, mode, only, view = args()
     bpy.ops.wm.read_factory_settings(use_empty=True)
     scene = bpy.context.scene
     scene.render.fps = 30  # before the import: it places the keys at the scene's frame rate
@@ -276,8 +374,10 @@ def main():
     os.makedirs(os.path.dirname(os.path.abspath(prefix)), exist_ok=True)
     if mode == "kit":
         preview_kit(scene, prefix)
+    elif mode == "beside":
+        preview_beside(scene, prefix, only, view or "rest:0+rest:0")
     elif mode == "frames":
-        preview_frames(scene, prefix, only.split("+"))
+        preview_frames(scene, prefix, only.split("+"), view)
     else:
         preview_character(scene, prefix, only)
 

@@ -58,6 +58,11 @@ class Spec:
         self.arm_swing = 1.0
         self.change = None          # (to_keys, back_keys): a change clip posed by key poses
                                     # instead of a fold into a form (the giant's power-up)
+        self.loops = ("Idle", "Walk", "Run", "Airborne", "Crouch")
+        self.transforms = True      # records TransformerToCar and CarToTransformer
+        self.blows = hero_blows     # fn(hip height at hero size) -> {clip: (seconds, keys)}
+        self.back_socket = Vector((-0.2, 0.3, 0.46))  # Chest/Socket.Back, from the chest joint (m)
+        self.gait = {}              # overrides of the Walk / Run gait: {"Walk": {"lean": 12}}
 
 
 # --------------------------------------------------------------------------- build
@@ -85,8 +90,15 @@ def build(spec):
             obj = b.finish(name + ".Mesh", joints[name])
             if k != 1.0:
                 obj.data.transform(Matrix.Scale(k, 4))
-    node("Socket.Weapon", joints["Hand.R"], (0.0, -0.03 * k, -0.1 * k))
-    node("Socket.Back", joints["Chest"], (0.0, 0.3 * k, 0.3 * k))
+    # A weapon's grip sits at its socket's origin with the blade along the socket's +Z
+    # (glTF +Y): in the hand the blade sticks out forward of the fist when the arm hangs;
+    # on the back the grip rides over the right shoulder, the blade slanting down to the left.
+    sw = node("Socket.Weapon", joints["Hand.R"], (0.0, -0.03 * k, -0.1 * k))
+    sw.rotation_mode = "QUATERNION"
+    sw.rotation_quaternion = q(90)
+    sb = node("Socket.Back", joints["Chest"], spec.back_socket * k)
+    sb.rotation_mode = "QUATERNION"
+    sb.rotation_quaternion = q(0, 148, 0)
     parts = {}
     for p in spec.parts:
         b = Builder()
@@ -235,7 +247,8 @@ def foot_track(u, duty, stride, lift, y0):
     return y0 + stride / 2 - stride * e, lift * math.sin(math.pi * w), w
 
 
-def gait_pose(spec, t, nodes, rest, world_rest, period, travel, duty, lift, drop, arm, lean, twist, bounce):
+def gait_pose(spec, t, nodes, rest, world_rest, period, travel, duty, lift, drop, arm, lean, twist, bounce,
+              guard=0.0):
     """Walk / Run: feet planted by a two-bone solve, the body carried by root motion."""
     k = spec.scale
     speed = travel / period
@@ -271,7 +284,7 @@ def gait_pose(spec, t, nodes, rest, world_rest, period, travel, duty, lift, drop
         a = math.cos(2 * math.pi * (u + (0.0 if side == "L" else 0.5)) + 0.4)
         rot["UpperArm." + side][0] = arm * a * spec.arm_swing
         rot["UpperArm." + side][1] = -s * 7.0
-        rot["ForeArm." + side][0] = -(20.0 + 0.6 * arm) - 0.4 * arm * max(0.0, -a)
+        rot["ForeArm." + side][0] = -(20.0 + 0.6 * arm) - 0.4 * arm * max(0.0, -a) - guard
         rot["Hand." + side][1] = -s * 4.0
     tw = math.sin(2 * math.pi * u)
     rot["Spine"][0] = lean
@@ -369,6 +382,228 @@ def crouch_pose(spec, t, nodes, rest, world_rest):
     pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0.04 * spec.scale, -drop))})
 
 
+# --------------------------------------------------------------------------- combat
+# A blow is posed by keys: K(seconds, joint rotations (degrees, Euler XYZ about the rest
+# joint), hips=(forward, up) metres, feet={"L": (forward, up), "R": ...} metres from the
+# foot's rest place, ease). The legs are always placed by the two-bone solve, so a foot
+# that keeps its place between two keys stays planted on the ground while the body moves
+# over it. The ease shapes the way into a key: "in" accelerates into it (a strike that
+# lands at full speed), "out" decelerates (a wind-up settling, a recoil snapping away),
+# "smooth" both. Only the hips move; every other joint only turns, so a clip suits any
+# robot's proportions. Lengths are at hero size and scale with the robot.
+FEET = {"L": (0.0, 0.0), "R": (0.0, 0.0)}
+EASES = {"smooth": artlib.smooth, "in": lambda x: x * x, "out": lambda x: 1 - (1 - x) * (1 - x),
+         "linear": lambda x: x}
+
+
+def K(t, rot=None, hips=(0.0, -0.04), feet=None, ease="smooth"):
+    f = dict(FEET)
+    f.update(feet or {})
+    return {"t": t, "rot": rot or {}, "hips": hips, "feet": f, "ease": ease}
+
+
+def sided(d):
+    """Mirror a pose written for the left side onto the right."""
+    out = dict(d)
+    for k, (x, y, z) in d.items():
+        if k.endswith(".L"):
+            out[k[:-2] + ".R"] = (x, -y, -z)
+    return out
+
+
+def merge(*ds):
+    out = {}
+    for d in ds:
+        out.update(d)
+    return out
+
+
+def combat_pose(spec, t, nodes, rest, world_rest, keys):
+    k = spec.scale
+    for a, b in zip(keys, keys[1:]):
+        if a["t"] <= t <= b["t"]:
+            break
+    span = b["t"] - a["t"]
+    x = max(0.0, min(1.0, (t - a["t"]) / span)) if span > 0 else 1.0
+    w = EASES[b["ease"]](x)
+    rot = {n: [0.0, 0.0, 0.0] for n in nodes}
+    for name in set(a["rot"]) | set(b["rot"]):
+        ra, rb = a["rot"].get(name, (0, 0, 0)), b["rot"].get(name, (0, 0, 0))
+        rot[name] = [p + (r - p) * w for p, r in zip(ra, rb)]
+    fwd = (a["hips"][0] + (b["hips"][0] - a["hips"][0]) * w) * k
+    up = (a["hips"][1] + (b["hips"][1] - a["hips"][1]) * w) * k
+    l1, l2 = leg_lengths(world_rest, "L")
+    for side, _s in LEGS:
+        fa, fb = a["feet"][side], b["feet"][side]
+        ff = (fa[0] + (fb[0] - fa[0]) * w) * k
+        fu = (fa[1] + (fb[1] - fa[1]) * w) * k
+        if abs(fa[0] - fb[0]) > 0.02 and fa[1] == 0.0 and fb[1] == 0.0:
+            fu += 0.08 * k * math.sin(math.pi * w)  # a step: the foot lifts on its way
+        thigh = world_rest["Thigh." + side]
+        foot = world_rest["Foot." + side]
+        dy = (foot.y - ff) - (thigh.y - fwd)  # forward is -Y
+        dz = (foot.z + fu) - (thigh.z + up)
+        th, sh = solve_leg(l1, l2, dy, dz)
+        rot["Thigh." + side][0] = math.degrees(th)
+        rot["Shin." + side][0] = math.degrees(sh)
+        rot["Foot." + side][0] += -math.degrees(th + sh)
+    pose_rest(nodes, rest, rot, {"Hips": Vector((0, -fwd, up))})
+
+
+def hero_blows(hip):
+    """The heroes' combat clips: name -> (seconds, keys). `hip` is the hips' rest height
+    at hero size (m), for the fall that ends lying on the ground."""
+    ready = {"UpperArm.L": (3, -6, 0), "UpperArm.R": (3, 6, 0), "ForeArm.L": (-12, 0, 0), "ForeArm.R": (-12, 0, 0)}
+    guard = merge(sided({"UpperArm.L": (-42, -12, 0), "ForeArm.L": (-112, 0, 0), "Hand.L": (0, -10, 0)}),
+                  {"Spine": (6, 0, 0), "Head": (-4, 0, 0)})
+    stance = {"L": (0.1, 0.0), "R": (-0.1, 0.0)}
+    jab = merge(guard, {"UpperArm.L": (-88, -4, -8), "ForeArm.L": (-4, 0, 0), "Spine": (8, 0, -22),
+                        "Chest": (0, 0, -8), "Head": (-6, 0, 22)})
+    cross = merge(guard, {"UpperArm.R": (-90, 4, 10), "ForeArm.R": (-3, 0, 0), "Spine": (12, 0, 30),
+                          "Chest": (0, 0, 10), "Head": (-8, 0, -30), "UpperArm.L": (-30, -20, 0),
+                          "ForeArm.L": (-120, 0, 0)})
+    blows = {}
+    blows["Melee1"] = (0.7, [
+        K(0.0, ready),
+        K(0.1, merge(guard, {"Spine": (4, 0, -8), "UpperArm.L": (-30, -14, 0)}), (-0.02, -0.08), stance, "out"),
+        K(0.18, jab, (0.04, -0.07), stance, "in"),
+        K(0.26, merge(guard, {"Spine": (4, 0, -16)}), (0.0, -0.08), stance, "out"),
+        K(0.34, cross, (0.12, -0.1), stance, "in"),
+        K(0.5, merge(cross, {"Spine": (14, 0, 33)}), (0.13, -0.11), stance, "out"),
+        K(0.7, ready)])
+    # A right roundhouse: the knee comes up out to the side, the shin whips round across
+    # the front and stays out, the body leaning away from it.
+    chamber = {"R": (0.3, 0.55)}
+    kick = merge(guard, {"Spine": (-10, 26, 24), "Chest": (0, 0, 8), "Head": (6, -10, -26),
+                         "UpperArm.R": (16, 40, 0), "ForeArm.R": (-50, 0, 0), "Foot.R": (-30, 0, 0)})
+    blows["Melee2"] = (0.8, [
+        K(0.0, ready),
+        K(0.22, merge(guard, {"Spine": (-4, 8, -16), "Head": (0, 0, 16), "Thigh.R": (0, 10, -62)}),
+          (-0.02, -0.1), chamber, "out"),
+        K(0.32, merge(kick, {"Thigh.R": (0, 14, -42)}), (0.04, -0.08), {"R": (1.0, 0.92)}, "in"),
+        K(0.5, merge(kick, {"Spine": (-12, 28, 30), "Thigh.R": (0, 14, -22)}), (0.06, -0.08),
+          {"R": (1.0, 0.88)}, "out"),
+        K(0.64, merge(guard, {"Thigh.R": (0, 6, -20)}), (0.0, -0.08), chamber),
+        K(0.8, ready)])
+    arm_out = {"UpperArm.R": (-4, 86, 0), "ForeArm.R": (0, 0, 0), "Hand.R": (0, 0, 0)}
+    blows["MeleeSpecial"] = (1.0, [
+        K(0.0, ready),
+        K(0.24, merge(guard, {"Spine": (8, 0, 40), "Chest": (0, 0, 10), "UpperArm.R": (-70, -10, 30),
+                              "ForeArm.R": (-120, 0, 0), "Head": (0, 0, -30)}), (0.0, -0.14), stance, "out"),
+        K(0.44, merge(guard, arm_out, {"Spine": (2, 0, -140), "Chest": (0, 0, -20), "Head": (0, 0, 20),
+                                       "Thigh.L": (0, 0, -30), "Thigh.R": (0, 0, -30)}), (0.0, 0.0), stance, "in"),
+        K(0.56, merge(guard, arm_out, {"Spine": (6, 0, -250), "Chest": (0, 0, -20), "Head": (0, 0, 10),
+                                       "Thigh.L": (0, 0, -20), "Thigh.R": (0, 0, -20)}), (0.04, -0.06), stance, "linear"),
+        K(0.74, merge(guard, arm_out, {"Spine": (8, 0, -275), "Chest": (0, 0, -22), "Head": (0, 0, 8),
+                                       "Thigh.L": (0, 0, -16), "Thigh.R": (0, 0, -16)}), (0.05, -0.08), stance, "out"),
+        K(1.0, merge(ready, {"Spine": (0, 0, -360)}))])
+    # Sword: the blade sticks out forward of the right fist when the arm hangs.
+    sguard = merge(guard, {"UpperArm.R": (-40, 14, 0), "ForeArm.R": (-60, 0, 0), "Hand.R": (20, 0, 0)})
+    high_r = merge(guard, {"UpperArm.R": (-150, 50, 0), "ForeArm.R": (-40, 0, 0), "Hand.R": (-30, 0, 0),
+                           "Spine": (-4, 0, -30), "Chest": (0, 0, -10), "Head": (0, 0, 30)})
+    low_l = merge(guard, {"UpperArm.R": (-50, -40, -40), "ForeArm.R": (-10, 0, 0), "Hand.R": (60, 0, 0),
+                          "Spine": (20, 0, 35), "Chest": (0, 0, 10), "Head": (-14, 0, -30)})
+    blows["Sword1"] = (0.7, [
+        K(0.0, sguard),
+        K(0.2, high_r, (-0.04, -0.06), stance, "out"),
+        K(0.3, low_l, (0.14, -0.16), stance, "in"),
+        K(0.48, merge(low_l, {"Spine": (22, 0, 38)}), (0.15, -0.17), stance, "out"),
+        K(0.7, sguard)])
+    wide_l = merge(guard, {"UpperArm.R": (-84, -20, -60), "ForeArm.R": (-90, 0, 0), "Hand.R": (10, 0, -30),
+                           "Spine": (4, 0, 40), "Chest": (0, 0, 12), "Head": (0, 0, -36)})
+    wide_r = merge(guard, {"UpperArm.R": (-84, 80, 10), "ForeArm.R": (-6, 0, 0), "Hand.R": (10, 0, 30),
+                           "Spine": (8, 0, -40), "Chest": (0, 0, -12), "Head": (0, 0, 30)})
+    blows["Sword2"] = (0.7, [
+        K(0.0, sguard),
+        K(0.2, wide_l, (-0.02, -0.08), stance, "out"),
+        K(0.3, wide_r, (0.12, -0.12), stance, "in"),
+        K(0.48, merge(wide_r, {"Spine": (10, 0, -46)}), (0.13, -0.13), stance, "out"),
+        K(0.7, sguard)])
+    over = merge(guard, {"UpperArm.R": (-185, 10, 0), "ForeArm.R": (-30, 0, 0), "Hand.R": (-20, 0, 0),
+                         "UpperArm.L": (-170, -20, 0), "ForeArm.L": (-40, 0, 0),
+                         "Spine": (-16, 0, 0), "Chest": (-6, 0, 0), "Head": (10, 0, 0)})
+    cleave = merge(guard, {"UpperArm.R": (-55, 6, 0), "ForeArm.R": (-6, 0, 0), "Hand.R": (50, 0, 0),
+                           "UpperArm.L": (-50, -20, 0), "ForeArm.L": (-30, 0, 0),
+                           "Spine": (34, 0, 0), "Chest": (8, 0, 0), "Head": (-30, 0, 0)})
+    lunge = {"L": (0.42, 0.0), "R": (-0.2, 0.0)}
+    blows["SwordSpecial"] = (1.0, [
+        K(0.0, sguard),
+        K(0.34, over, (-0.06, 0.02), stance, "out"),
+        K(0.44, merge(over, {"Spine": (-20, 0, 0)}), (-0.06, 0.03), stance),
+        K(0.54, cleave, (0.3, -0.3), lunge, "in"),
+        K(0.78, merge(cleave, {"Spine": (36, 0, 0)}), (0.3, -0.32), lunge, "out"),
+        K(1.0, sguard)])
+    # The draw: the hand reaches over the right shoulder for the grip on the back (it holds
+    # it at 0.32 s), then brings the blade forward into the guard; the holster is the reverse.
+    reach = merge(guard, {"UpperArm.R": (-165, 30, 0), "ForeArm.R": (-120, 0, 0), "Hand.R": (0, 0, 0),
+                          "Spine": (0, 0, -20), "Head": (0, 0, 20)})
+    draw = [K(0.0, ready), K(0.32, reach, (0.0, -0.05), None, "out"),
+            K(0.4, merge(reach, {"UpperArm.R": (-160, 30, 0)}), (0.0, -0.05)),
+            K(0.62, merge(sguard, {"UpperArm.R": (-60, 20, 0)}), (0.02, -0.08), stance, "in"),
+            K(0.8, sguard, (0.0, -0.04), stance, "out")]
+    blows["SwordOut"] = (0.8, draw)
+    blows["SwordBack"] = (0.8, [dict(kk, t=round(0.8 - kk["t"], 4), ease="smooth") for kk in reversed(draw)])
+    overhead = merge(sided({"UpperArm.L": (-172, -12, 0), "ForeArm.L": (-24, 0, 0)}),
+                     {"Spine": (-14, 0, 0), "Chest": (-6, 0, 0), "Head": (10, 0, 0)})
+    slam = merge(sided({"UpperArm.L": (-52, -8, 0), "ForeArm.L": (-8, 0, 0), "Hand.L": (20, 0, 0)}),
+                 {"Spine": (58, 0, 0), "Chest": (8, 0, 0), "Head": (-40, 0, 0)})
+    wide = {"L": (0.05, 0.0), "R": (0.05, 0.0)}
+    blows["Special1"] = (1.2, [
+        K(0.0, ready),
+        K(0.36, overhead, (-0.04, 0.05), None, "out"),
+        K(0.48, merge(overhead, {"Spine": (-18, 0, 0)}), (-0.05, 0.07)),
+        K(0.6, slam, (0.12, -0.46), wide, "in"),
+        K(0.9, merge(slam, {"Spine": (60, 0, 0)}), (0.12, -0.47), wide, "out"),
+        K(1.2, ready)])
+    blows["Special2"] = (1.0, [
+        K(0.0, ready),
+        K(0.3, merge(guard, {"Spine": (28, 0, -28), "Head": (-20, 0, 24), "UpperArm.R": (24, 16, 0),
+                             "ForeArm.R": (-100, 0, 0)}), (0.0, -0.32), stance, "out"),
+        K(0.42, merge(guard, {"Spine": (-12, 0, 22), "Head": (-10, 0, -20), "UpperArm.R": (-172, 0, -6),
+                              "ForeArm.R": (-14, 0, 0)}), (0.02, 0.26), {"L": (0.1, 0.18), "R": (-0.1, 0.24)}, "in"),
+        K(0.6, merge(guard, {"Spine": (-14, 0, 24), "Head": (-12, 0, -20), "UpperArm.R": (-176, 0, -6),
+                             "ForeArm.R": (-10, 0, 0)}), (0.02, 0.3), {"L": (0.1, 0.22), "R": (-0.1, 0.3)}, "out"),
+        K(0.76, merge(guard, {"Spine": (16, 0, 8)}), (0.0, -0.16), stance, "in"),
+        K(1.0, ready)])
+    tuck = {"L": (0.1, 0.72), "R": (0.0, 0.66)}
+    blows["Special3"] = (1.2, [
+        K(0.0, ready),
+        K(0.26, merge(sided({"UpperArm.L": (44, -10, 0), "ForeArm.L": (-20, 0, 0)}),
+                      {"Spine": (26, 0, 0), "Head": (-20, 0, 0)}), (0.0, -0.32), None, "out"),
+        K(0.5, merge(sided({"UpperArm.L": (-150, -20, 0), "ForeArm.L": (-30, 0, 0)}),
+                     {"Spine": (-6, 0, 0)}), (0.1, 0.95), tuck, "out"),
+        K(0.62, merge(sided({"UpperArm.L": (-30, -60, 0), "ForeArm.L": (-10, 0, 0)}),
+                      {"Spine": (28, 0, 0), "Head": (-20, 0, 0)}), (0.2, -0.36), {"L": (0.3, 0.0), "R": (0.1, 0.0)}, "in"),
+        K(0.92, merge(sided({"UpperArm.L": (-26, -56, 0), "ForeArm.L": (-14, 0, 0)}),
+                      {"Spine": (30, 0, 0), "Head": (-22, 0, 0)}), (0.2, -0.38), {"L": (0.3, 0.0), "R": (0.1, 0.0)}, "out"),
+        K(1.2, ready, (0.0, -0.04), {"L": (0.0, 0.0), "R": (0.0, 0.0)})])
+    recoil = merge(sided({"UpperArm.L": (28, -22, 0), "ForeArm.L": (-36, 0, 0), "Hand.L": (0, -10, 0)}),
+                   {"Spine": (-22, 0, 6), "Chest": (-8, 0, 0), "Head": (-26, 0, 8)})
+    blows["Hit"] = (0.5, [
+        K(0.0, ready),
+        K(0.08, recoil, (-0.14, -0.08), None, "out"),
+        K(0.2, merge(recoil, {"Spine": (-16, 0, 4), "Head": (-18, 0, 6)}), (-0.14, -0.1)),
+        K(0.5, ready)])
+    lie = hip * 0.26
+    flat = merge(sided({"UpperArm.L": (-10, -70, 0), "ForeArm.L": (-20, 0, 0), "Thigh.L": (0, -8, 0)}),
+                 {"Spine": (-84, 0, 0), "Chest": (-4, 0, 0), "Head": (4, 0, 14)})
+    out_legs = {"L": (hip * 1.0, 0.02), "R": (hip * 0.9, 0.02)}
+    blows["Dead"] = (1.6, [
+        K(0.0, ready),
+        K(0.12, merge(recoil, {"Spine": (-26, 0, 8), "Head": (-30, 0, 10)}), (-0.12, -0.06), None, "out"),
+        K(0.45, merge(sided({"UpperArm.L": (20, -40, 0), "ForeArm.L": (-40, 0, 0)}),
+                      {"Spine": (-34, 0, 10), "Head": (-20, 0, 10)}), (-0.3, -hip * 0.45), None, "in"),
+        K(0.8, flat, (-0.5, lie - hip), out_legs, "in"),
+        K(0.95, merge(flat, {"Spine": (-74, 0, 0), "Head": (-10, 0, 14)}), (-0.5, lie - hip + 0.04), out_legs, "out"),
+        K(1.15, flat, (-0.5, lie - hip), out_legs, "in"),
+        K(1.6, flat, (-0.5, lie - hip), out_legs)])
+    return blows
+
+
+COMBAT_CLIPS = ("Melee1", "Melee2", "MeleeSpecial", "Sword1", "Sword2", "SwordSpecial",
+                "Special1", "Special2", "Special3", "Hit", "Dead", "SwordOut", "SwordBack")
+
+
 def keyed_pose(spec, t, nodes, rest, world_rest, keys):
     """A clip posed by key poses [(seconds, {joint: (rx, ry, rz)}, hips drop (m), feet planted)],
     eased between keys. Planted keys bend the legs so that the feet stay on the ground."""
@@ -423,25 +658,53 @@ def make(spec):
     fps = artlib.FPS
     k = spec.scale
     # period, travel, duty, lift and drop (shares of the leg), arm swing, lean, twist, bounce
-    walk = (1.0, spec.walk * k, 0.52, 0.12, 0.1, 22, 3, 4, 0.012)
-    run = (0.6, spec.run * k, 0.3, 0.3, 0.2, 46, 14, 7, 0.02)
+    gaits = {"Walk": dict(period=1.0, travel=spec.walk * k, duty=0.52, lift=0.12, drop=0.1, arm=22, lean=3,
+                          twist=4, bounce=0.012),
+             "Run": dict(period=0.6, travel=spec.run * k, duty=0.3, lift=0.3, drop=0.2, arm=46, lean=14,
+                         twist=7, bounce=0.02)}
+    for clip, extra in spec.gait.items():
+        gaits[clip].update(extra)
 
     def gait(args):
-        return lambda t: gait_pose(spec, t, nodes, rest, world_rest, *args)
+        return lambda t: gait_pose(spec, t, nodes, rest, world_rest, **args)
 
-    for clip, args in (("Walk", walk), ("Run", run)):
-        slide = foot_slide(spec, nodes, gait(args), args[0], args[1], int(round(args[0] * fps)))
-        print("robot: %s %s planted feet drift %.3f m over a cycle of %.2f m" % (spec.file, clip, slide, args[1]))
+    for clip in ("Walk", "Run"):
+        if clip not in spec.loops:
+            continue
+        args = gaits[clip]
+        slide = foot_slide(spec, nodes, gait(args), args["period"], args["travel"], int(round(args["period"] * fps)))
+        print("robot: %s %s planted feet drift %.3f m over a cycle of %.2f m" % (spec.file, clip, slide, args["travel"]))
         if slide > 0.02 * k:
             raise SystemExit("robot: %s %s: the feet slide %.3f m" % (spec.file, clip, slide))
 
     artlib.key_clip("Idle", fps, targets, lambda t: idle_pose(spec, t, nodes, rest, world_rest))
-    artlib.key_clip("Walk", fps, targets, gait(walk), {"root_motion": [0.0, 0.0, walk[1]]})
-    artlib.key_clip("Run", int(round(0.6 * fps)), targets, gait(run), {"root_motion": [0.0, 0.0, run[1]]})
-    artlib.key_clip("Airborne", int(round(0.8 * fps)), targets, lambda t: airborne_pose(spec, t, nodes, rest, world_rest))
-    artlib.key_clip("Crouch", fps, targets, lambda t: crouch_pose(spec, t, nodes, rest, world_rest))
+    for clip in ("Walk", "Run"):
+        if clip in spec.loops:
+            args = gaits[clip]
+            artlib.key_clip(clip, int(round(args["period"] * fps)), targets, gait(args),
+                            {"root_motion": [0.0, 0.0, args["travel"]]})
+    if "Airborne" in spec.loops:
+        artlib.key_clip("Airborne", int(round(0.8 * fps)), targets, lambda t: airborne_pose(spec, t, nodes, rest, world_rest))
+    if "Crouch" in spec.loops:
+        artlib.key_clip("Crouch", fps, targets, lambda t: crouch_pose(spec, t, nodes, rest, world_rest))
+    # The blows play on the robot body only, which never folds: they turn the joints and
+    # move the hips, and key nothing else (the other channels stay at rest on that body).
+    hip = world_rest["Hips"].z / k
+    joint_names = set(joints)
+
+    def blow_paths(o):
+        if o.name == "Hips":
+            return ("location",)
+        return ("rotation_quaternion",) if o.name in joint_names else ()
+
+    for clip, (seconds, keys) in sorted(spec.blows(hip).items()):
+        artlib.key_clip(clip, int(round(seconds * fps)), targets,
+                        lambda t, keys=keys: combat_pose(spec, t, nodes, rest, world_rest, keys), {"loop": False},
+                        blow_paths)
     n = int(round(FOLD_SECONDS * fps))
-    if spec.change:
+    if not spec.transforms:
+        pass
+    elif spec.change:
         to_keys, back_keys = spec.change
         artlib.key_clip("TransformerToCar", n, targets,
                         lambda t: keyed_pose(spec, t, nodes, rest, world_rest, to_keys), {"loop": False})

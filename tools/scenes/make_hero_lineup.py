@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the hero line-up scenes: a street of the city kit where the four heroes stand
-side by side, each beside its transformed body, with the giant behind them.
+side by side, each beside its transformed body, with the giant behind them and the enemy
+street brawler in front.
 
 - data/scenes/HeroLineup.json: the line-up, framed from the front as a player first
   sees the roster.
@@ -79,11 +80,13 @@ def lineup():
         objs.append(place(name, robot, (x + gap * 0.5, 0, 3.2), 8 * (i - (n - 1) / 2)))
         objs.append(place(name + " Form", form, (x - gap * 0.5, 0, 2.6), yaw))
     objs.append(place("Giant", "models/giant", (0, 0, -3.0)))
+    # The enemy the heroes fight, in front of the giant: it must read apart from them.
+    objs.append(place("Brawler", "models/enemy_brawler", (0, 0, 7.0), 0))
     objs.append(street([-30, -20, -10, 0, 10, 20, 30]))
     return {"format": "titanshift-scene", "version": 1,
             "comment": ("Hero line-up, made by tools/scenes/make_hero_lineup.py: the ranger, the bulwark, the sabre "
-                        "and the volt, each beside its transformed body, and the giant behind them on a street of "
-                        "the city kit."),
+                        "and the volt, each beside its transformed body, the giant behind them and a street brawler "
+                        "in front, on a street of the city kit."),
             "objects": objs}
 
 

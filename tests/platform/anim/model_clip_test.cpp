@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/anim/anim.h"
 #include "tests/platform/render/model_fixture.h"
 
@@ -255,11 +257,18 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
   std::vector<std::string> truck = car;
   truck.insert(truck.end(), {"Wheel.ML", "Wheel.MR"});
   const std::vector<std::pair<std::string, float>> robotClips = {
-      {"Idle", 1.0f}, {"Walk", 1.0f}, {"Run", 0.6f}, {"Airborne", 0.8f}, {"Crouch", 1.0f},
-      {"TransformerToCar", 2.5f}, {"CarToTransformer", 2.5f}};
+      {"Idle", 1.0f},          {"Walk", 1.0f},         {"Run", 0.6f},          {"Airborne", 0.8f},
+      {"Crouch", 1.0f},        {"TransformerToCar", 2.5f}, {"CarToTransformer", 2.5f}, {"Melee1", 0.7f},
+      {"Melee2", 0.8f},        {"MeleeSpecial", 1.0f}, {"Sword1", 0.7f},       {"Sword2", 0.7f},
+      {"SwordSpecial", 1.0f},  {"Special1", 1.2f},     {"Special2", 1.0f},     {"Special3", 1.2f},
+      {"Hit", 0.5f},           {"Dead", 1.6f},         {"SwordOut", 0.8f},     {"SwordBack", 0.8f}};
+  const std::vector<std::pair<std::string, float>> enemyClips = {
+      {"Idle", 1.0f}, {"Walk", 1.0f}, {"Attack1", 0.9f}, {"Attack2", 1.1f}, {"Attack3", 0.9f},
+      {"Hit", 0.5f},  {"Dead", 1.6f}, {"Special", 1.6f}};
+  const std::set<std::string> looping = {"Idle", "Walk", "Run", "Airborne", "Crouch"};
   const std::vector<std::pair<std::string, float>> catClips = {{"Idle", 2.0f}, {"Walk", 1.0f}, {"Run", 0.6f}};
   const std::vector<std::string> cat = {"CatMesh", "Root", "Spine1", "Spine2", "Neck", "Head", "Tail3", "FrontPaw.L", "HindPaw.R"};
-  enum Kind { kRobot, kVehicle, kCat };
+  enum Kind { kRobot, kEnemy, kVehicle, kCat, kProp };
   struct Case {
     const char* file;
     const char* root;
@@ -277,6 +286,9 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       {"hero_volt_form", "VoltForm", kVehicle, car, 0},
       {"cat", "Cat", kCat, cat, 0},
       {"hero_sabre_form", "SabreForm", kCat, cat, 0},
+      {"enemy_brawler", "Brawler", kEnemy, {}, 1.55f},
+      {"hero_sword", "Sword", kProp, {}, 0},
+      {"health_pack", "HealthPack", kProp, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -284,7 +296,7 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
     GameObject* root = instantiateModel(engine(), path);
     ASSERT_TRUE(root) << log->dump();
     EXPECT_EQ(root->name(), c.root);
-    if (c.kind == kRobot) {
+    if (c.kind == kRobot || c.kind == kEnemy) {
       for (const std::string& j : joints) EXPECT_TRUE(root->findChild(j)) << "no " << j;
       GameObject* head = root->findChild("Hips/Spine/Chest/Head");
       if (head) {
@@ -302,13 +314,19 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
         }
       }
     }
-    const auto& clips = c.kind == kRobot ? robotClips : c.kind == kCat ? catClips : decltype(robotClips){};
+    // A pickup or a weapon is one mesh node placed or attached as it is.
+    if (c.kind == kProp) {
+      EXPECT_TRUE(root->children().empty()) << "a prop is one node";
+    }
+    const auto& clips = c.kind == kRobot   ? robotClips
+                        : c.kind == kEnemy ? enemyClips
+                        : c.kind == kCat   ? catClips
+                                           : decltype(robotClips){};
     for (const auto& [name, seconds] : clips) {
       auto clip = engine().resources().load<AnimClip>(path + "#" + name);
       ASSERT_TRUE(clip) << name << "\n" << log->dump();
       EXPECT_NEAR(clip->duration, seconds, 1e-3f) << name;
-      const bool oneShot = name == "TransformerToCar" || name == "CarToTransformer";
-      EXPECT_EQ(clip->loop, !oneShot) << name;
+      EXPECT_EQ(clip->loop, looping.count(name) > 0) << name;
       EXPECT_GE(clip->tracks.size(), 16u) << name << ": every joint is keyed";
     }
     world().destroy(root);
