@@ -9,6 +9,9 @@ and the level controller's panels.
 
     tools/scenes/make_gameplay.py          # write the scene and the templates
     tools/scenes/make_gameplay.py --check  # exit 1 when a committed file is stale
+
+It also writes the brawler enemy's template data/templates/EnemyBrawler.json and the scene
+of the combat figure, data/scenes/CombatBench.json.
 """
 import json
 import random
@@ -841,12 +844,46 @@ def scene():
             "objects": objects}
 
 
+BENCH = ROOT / "data" / "scenes" / "CombatBench.json"
+
+
+def combat_bench(count=20):
+    """The fight figure's scene: `count` brawlers in a ring around the Ranger, who has health
+    to spare, on an open street with a navigation surface; they see all round, chase and swing."""
+    import math
+    enemies = []
+    for i in range(count):
+        a = 2 * math.pi * i / count
+        r = 6 + 3 * (i % 3)
+        pos = [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)]
+        enemies.append({"template": "EnemyBrawler", "name": f"Brawler{i + 1}", "position": pos,
+                        "rotation": [0, round(math.degrees(a) + 180, 1), 0],
+                        "components": [comp("CircuitFollower", circuit="Patrol"),
+                                       comp("FieldOfView", viewAngle=360)]})
+    hero = {"template": "HeroRanger", "name": "Ranger",
+            "nodes": {"Camera": {"active": True}}}
+    objects = [
+        citylib.sun_and_sky(),
+        citylib.ground(center=(0, -0.5, 0), size=(80, 1, 80)),
+        {"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
+         "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(
+             [(-8, 0, -8), (8, 0, -8), (8, 0, 8), (-8, 0, 8)])]},
+        {"name": "Health", "components": [comp("HealthManager", playerHealth=1000000)]},
+        hero,
+        {"name": "Enemies", "children": enemies},
+    ]
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": ("The combat figure's scene, made by tools/scenes/make_gameplay.py: twenty street brawlers "
+                        "around the Ranger, who has health to spare (bench/run: combat_20_enemies_*)."),
+            "objects": objects}
+
+
 def dump(doc):
     return json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
 
 
 def main():
-    files = [(SCENE, dump(scene()))]
+    files = [(SCENE, dump(scene())), (BENCH, dump(combat_bench()))]
     for h in HEROES:
         files.append((TEMPLATES / f"Hero{h['name']}.json", dump(hero_template(h))))
     files.append((TEMPLATES / "HeroGiant.json", dump(giant_template())))
