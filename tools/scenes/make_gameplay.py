@@ -526,6 +526,8 @@ def hud():
 
 def canvas():
     children = [
+        # The red vignette of the player's hits, over the street and under the HUD.
+        {"name": "BloodOverlay", "components": [fill(), comp("BloodOverlay", color=[0.75, 0.02, 0.02, 1])]},
         {"name": "Timer", "components": [rect((0, -40), (180, 60), (0.5, 1)),
                                          comp("Panel", color=DARK, sprite="ui/panel_rounded", type="Sliced",
                                               sliceBorder=[16, 16, 16, 16])],
