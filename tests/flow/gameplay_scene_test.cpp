@@ -2,6 +2,10 @@
 // control buttons, the real level controller, the save file and the games service.
 
 #include "app/register_all.h"
+#include "combat/health_manager.h"
+#include "platform/anim/anim.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "tests/flow/flow_fixture.h"
@@ -9,7 +13,8 @@
 namespace ts::test {
 namespace {
 
-// Feeds the click events of an input script at their (unscaled) times, as a replay does.
+// Feeds the events of an input script (clicks, axes, buttons, keys) at their (unscaled)
+// times, as a replay does.
 class ClickScript : public EngineSystem {
  public:
   explicit ClickScript(const fs::path& file) {
@@ -21,8 +26,11 @@ class ClickScript : public EngineSystem {
   void onFrameBegin(Engine& engine) override {
     while (next_ < events_.size() && events_[next_]["t"].get<double>() <= engine.time().unscaledTime() + 1e-6) {
       const Json& e = events_[next_++];
-      const ScriptEvents::Handler* h = ScriptEvents::handler("click");
-      errors += h ? (*h)(engine, e) : "no click handler";
+      std::string kind;
+      for (const char* k : {"click", "axis", "button", "key"})
+        if (e.contains(k)) kind = k;
+      const ScriptEvents::Handler* h = ScriptEvents::handler(kind);
+      errors += h ? (*h)(engine, e) : "no handler for \"" + kind + "\"";
     }
   }
   std::string errors;
@@ -34,7 +42,8 @@ class ClickScript : public EngineSystem {
 
 class GamePlaySceneTest : public FlowTest {
  protected:
-  void start(int level, const char* script) {
+  // `simulate`: with physics, animation and navigation, as the game runs (the fights need them).
+  void start(int level, const char* script, const fs::path& dir = testDataDir(), bool simulate = false) {
     EngineConfig cfg;
     cfg.launch["level"] = level;
     makeEngine(cfg);
@@ -43,7 +52,12 @@ class GamePlaySceneTest : public FlowTest {
     installInput(engine());
     installServices();
     installUi(engine());
-    clicks = &engine().addSystem(std::make_unique<ClickScript>(testDataDir() / script));
+    if (simulate) {
+      installPhysics(engine());
+      installAnim(engine());
+      installNav(engine());
+    }
+    clicks = &engine().addSystem(std::make_unique<ClickScript>(dir / script));
     registerAllComponents();  // the street, the heroes and the HUD
     ASSERT_TRUE(engine().scenes().loadNow("GamePlay")) << log->dump();
   }
@@ -101,6 +115,34 @@ TEST_F(GamePlaySceneTest, ALossShowsTheFailurePanelWithItsReason) {
   EXPECT_FALSE(shown("Canvas/LevelFailed"));
   EXPECT_EQ(text("Canvas/Instruction"), "Go to the first marker");
   EXPECT_EQ(engine().time().timeScale(), 1.0f);
+}
+
+// The brawl of level 5 lost: data/scripts/fight_lose.jsonl walks the hero in among the
+// brawlers and stands still; their fists take its health to 0, the robot falls, the
+// controls go and the failure panel gives the reason of a defeat.
+TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
+  start(5, "fight_lose.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true);
+  step(1);
+  EXPECT_EQ(text("Canvas/Instruction"), "Beat the street brawlers: 3 left");
+  auto* health = obj("Roster")->getComponent<HealthManager>();
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->playerHealth, 100.0f);
+  float lowest = 100.0f;
+  for (int i = 0; i < 60 * 50 && !health->PlayerDead; ++i) {
+    step(1);
+    lowest = std::min(lowest, health->playerHealth);
+  }
+  EXPECT_EQ(clicks->errors, "");
+  ASSERT_TRUE(health->PlayerDead) << "the brawlers' fists take the health (lowest " << lowest << ")";
+  EXPECT_LE(health->playerHealth, 0.0f);
+  EXPECT_FALSE(shown("Canvas/RobotControls"));
+  EXPECT_FALSE(shown("Canvas/LevelFailed")) << "the panel waits for the fall";
+  play(3.5f);
+  EXPECT_TRUE(shown("Canvas/LevelFailed"));
+  EXPECT_TRUE(shown("Canvas/LevelFailed/Reason"));
+  EXPECT_EQ(text("Canvas/LevelFailed/Reason/ReasonText"), "Your hero was defeated");
+  EXPECT_EQ(text("Canvas/Instruction"), "Beat the street brawlers: 3 left") << "no brawler was beaten";
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 
 TEST_F(GamePlaySceneTest, PauseMenuHelpAndExitPanels) {

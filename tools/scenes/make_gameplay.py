@@ -9,6 +9,9 @@ and the level controller's panels.
 
     tools/scenes/make_gameplay.py          # write the scene and the templates
     tools/scenes/make_gameplay.py --check  # exit 1 when a committed file is stale
+
+It also writes the brawler enemy's template data/templates/EnemyBrawler.json and the scene
+of the combat figure, data/scenes/CombatBench.json.
 """
 import json
 import random
@@ -54,6 +57,31 @@ HEROES = [
                "engineForce": 8200, "brakeForce": 12000, "maxSpeed": 30, "maxSteerAngle": 32, "steerSpeed": 4,
                "grip": 0.9, "friction": 1.25}},
 ]
+# The blows of each body: damage of the fists' two blows and the heavy one (a kick), the
+# sword's three, and the three specials (which hit box deals each).
+COMBAT = {
+    "ranger": {"melee": [20, 25, 40], "sword": [30, 35, 50], "specials": [("RightHand", 45), ("RightKick", 55), ("LeftHand", 60)]},
+    "bulwark": {"melee": [30, 35, 55], "sword": [35, 40, 60], "specials": [("RightHand", 60), ("LeftHand", 65), ("RightKick", 80)]},
+    "sabre": {"melee": [18, 22, 35], "sword": [28, 32, 45], "specials": [("LeftHand", 40), ("RightHand", 45), ("LeftKick", 55)]},
+    "volt": {"melee": [25, 30, 45], "sword": [30, 35, 50], "specials": [("RightHand", 50), ("LeftHand", 50), ("RightKick", 60)]},
+    "giant": {"melee": [60, 70, 120], "sword": [70, 80, 130], "specials": [("RightHand", 150), ("RightKick", 180), ("LeftHand", 200)]},
+}
+ENEMY_LAYER = 9
+HIT_SOUNDS = {"RightHand": "sfx/hit_punch", "LeftHand": "sfx/hit_punch", "RightKick": "sfx/hit_kick",
+              "LeftKick": "sfx/hit_kick", "Sword": "sfx/hit_sword"}
+ARM_R = "Hips/Spine/Chest/UpperArm.R/ForeArm.R/Hand.R"
+ARM_L = "Hips/Spine/Chest/UpperArm.L/ForeArm.L/Hand.L"
+# Where the hit boxes sit on the rig, and their sphere's centre below the joint (metres at
+# hero size: the fist and the front of the foot).
+HIT_BOXES = [
+    ("RightHand", ARM_R, [0, -0.08, 0.02]),
+    ("LeftHand", ARM_L, [0, -0.08, 0.02]),
+    ("RightKick", "Hips/Thigh.R/Shin.R/Foot.R", [0, -0.04, 0.1]),
+    ("LeftKick", "Hips/Thigh.L/Shin.L/Foot.L", [0, -0.04, 0.1]),
+]
+SOCKET_BACK = "Hips/Spine/Chest/Socket.Back"
+SOCKET_HAND = ARM_R + "/Socket.Weapon"
+
 GIANT_HEIGHT = 6.6
 GIANT_SCALE = 1 / 3.0  # the change object's size at robot height (the giant model is 6.6 m)
 
@@ -65,8 +93,61 @@ def comp(type_, **fields):
     return c
 
 
-def robot_body(name, model, anim, height, radius, cam_path, mass=90):
-    """A robot on its model's root: capsule, body, animator with root motion, locomotion."""
+def hit_fx(sound, size):
+    """A hit box's effect: a burst of sparks at the fist and the blow's sound, once per hit."""
+    return {"name": "HitFx", "components": [
+        comp("ParticleEffect", playOnAwake=False, looping=False, duration=0.05, emissionRate=0, burst=14,
+             lifetime=0.3, speed=4 * size, spread=180, size=0.22 * size, gravity=0.4, maxParticles=40,
+             startColor=[1, 0.86, 0.45, 1], endColor=[1, 0.35, 0.1, 0], texture="fx/spark"),
+        comp("AudioSource", clip=sound, playOnStart=False, volume=0.9)]}
+
+
+def hit_box(kind, path, size, shape):
+    """One hit box: a trigger shape, its HitBoxDamage and its effect."""
+    return {"name": f"HitBox.{kind}", "components": [
+        shape, comp("HitBoxDamage", Type=kind, Particle=f"{path}/HitBox.{kind}/HitFx")],
+        "children": [hit_fx(HIT_SOUNDS[kind], size)]}
+
+
+def combat_nodes(body_path, size, sword):
+    """The `nodes` entries that put the hit boxes on the robot's joints (and the sword on its
+    back); `size`: the robot's scale against a hero (the giant 3)."""
+    nodes = {}
+    for kind, joint, centre in HIT_BOXES:
+        shape = comp("SphereShape", radius=round(0.2 * size, 3), center=[round(c * size, 3) for c in centre],
+                     isTrigger=True)
+        nodes[joint] = {"children": [hit_box(kind, f"{body_path}/{joint}", size, shape)]}
+    if sword:
+        blade = comp("BoxShape", size=[0.12, 0.95, 0.22], center=[0, 0.69, 0.01], isTrigger=True)
+        nodes[SOCKET_BACK] = {"children": [{"name": "Sword", "model": "models/hero_sword", "children": [
+            hit_box("Sword", f"{body_path}/{SOCKET_BACK}/Sword", 1, blade)]}]}
+    return nodes
+
+
+def player_controller(key, model, cam_path, body_path, sword):
+    """The body's combat: its blows and specials on the model's clips, the camera that shakes."""
+    c = COMBAT[key]
+    blows = []
+    for kind, damages, types in (("Melee", c["melee"], ["RightHand", "LeftHand", "RightKick"]),
+                                 ("Sword", c["sword"], ["Sword"] * 3 if sword else ["RightHand"] * 3)):
+        for suffix, damage, kind_type in zip(("1", "2", "Special"), damages, types):
+            blows.append({"ClipName": kind + suffix, "Type": kind_type, "Clip": f"{model}#{kind}{suffix}",
+                          "Damage": damage})
+    specials = [{"ClipName": f"Special{n}", "Type": t, "Clip": f"{model}#Special{n}", "Damage": d}
+                for n, (t, d) in enumerate(c["specials"], 1)]
+    fields = dict(Attack="Melee", EnemyLayer=ENEMY_LAYER, maxSpecialState=len(specials),
+                  BaseAttackAnimationOverrideController=blows, SpecialAnimationOverrideController=specials,
+                  Clip="sfx/swing", leftFootStep="sfx/footstep_l", rightFootStep="sfx/footstep_r", mainCam=cam_path)
+    if sword:
+        fields.update(Sword=f"{body_path}/{SOCKET_BACK}/Sword", SpinePosition=f"{body_path}/{SOCKET_BACK}",
+                      HandPosition=f"{body_path}/{SOCKET_HAND}")
+    return comp("PlayerController", **fields)
+
+
+def robot_body(name, model, anim, height, radius, cam_path, mass=90, key=None, root=None, size=1, sword=True):
+    """A robot on its model's root: capsule, body, animator with root motion, locomotion,
+    and its combat (controller, hit boxes under the rig, footstep source)."""
+    body_path = f"{root}/{name}"
     return {"name": name, "model": model, "tag": "Player", "layer": PLAYER_LAYER,
             "components": [
                 comp("PhysicsBody", mass=mass, interpolation="Interpolate"),
@@ -74,16 +155,21 @@ def robot_body(name, model, anim, height, radius, cam_path, mass=90):
                 comp("Animator", controller=anim, applyRootMotion=True),
                 comp("ThirdPersonUserControl", m_Cam=cam_path),
                 comp("ThirdPersonCharacter", Mask=GROUND_LAYERS),
-            ]}
+                comp("AudioSource", playOnStart=False, volume=0.5),
+                player_controller(key, model, cam_path, body_path, sword),
+            ],
+            "nodes": combat_nodes(body_path, size, sword)}
 
 
-def orbit_camera(name, target, distance, pivot, pitch=14):
+def orbit_camera(name, target, distance, pivot, pitch=14, shake=False):
+    comps = [comp("Camera", fieldOfView=60, clearMode="Sky", farClip=400),
+             comp("AudioListener"),
+             comp("OrbitCamera", target=target, distance=distance, pivotHeight=pivot, pitch=pitch,
+                  followSharpness=10, wallMask=[0], minDistance=1.0)]
+    if shake:
+        comps.append(comp("ShakeObject"))  # a special attack shakes the robot's camera
     return {"name": name, "tag": "MainCamera", "active": False, "position": [0, pivot + 2, -distance],
-            "components": [
-                comp("Camera", fieldOfView=60, clearMode="Sky", farClip=400),
-                comp("AudioListener"),
-                comp("OrbitCamera", target=target, distance=distance, pivotHeight=pivot, pitch=pitch,
-                     followSharpness=10, wallMask=[0], minDistance=1.0)]}
+            "components": comps}
 
 
 def car_form(root, h):
@@ -150,8 +236,8 @@ def change_object(model, key, scale=None):
 def hero_template(h):
     root = f"Hero{h['name']}"
     objs = [robot_body("Robot", f"models/hero_{h['key']}", f"anim/hero/{h['key']}", h["height"], h["radius"],
-                       f"{root}/Camera"),
-            orbit_camera("Camera", f"{root}/Robot", 5.5, h["height"] * 0.75)]
+                       f"{root}/Camera", key=h["key"], root=root),
+            orbit_camera("Camera", f"{root}/Robot", 5.5, h["height"] * 0.75, shake=True)]
     if h["drive"]:
         objs.append(car_form(root, h))
         objs.append({"name": "FormCamera", "tag": "MainCamera", "active": False,
@@ -171,16 +257,73 @@ def hero_template(h):
 
 def giant_template():
     root = "HeroGiant"
-    body = robot_body("Body", "models/giant", "anim/hero/giant", GIANT_HEIGHT, 1.1, f"{root}/Camera", mass=900)
+    body = robot_body("Body", "models/giant", "anim/hero/giant", GIANT_HEIGHT, 1.1, f"{root}/Camera", mass=900,
+                      key="giant", root=root, size=3, sword=False)
     body["active"] = False
     return {"format": "titanshift-scene", "version": 1,
             "comment": ("The giant, made by tools/scenes/make_gameplay.py: the giant body with its camera, and the "
                         "change object that grows from a hero's size into the giant and shrinks back."),
             "objects": [{"name": root, "children": [
                 body,
-                orbit_camera("Camera", f"{root}/Body", 15, GIANT_HEIGHT * 0.85, 24),
+                orbit_camera("Camera", f"{root}/Body", 15, GIANT_HEIGHT * 0.85, 24, shake=True),
                 change_object("models/giant", "giant", round(GIANT_SCALE, 4)),
             ]}]}
+
+
+# ---- The enemy ----------------------------------------------------------------------------
+
+BRAWLER_ATTACKS = [("Attack1", "RightHand", 8), ("Attack2", "LeftHand", 10), ("Attack3", "RightHand", 14)]
+
+
+def enemy_fist(kind, joint):
+    return {joint: {"children": [{"name": f"HitBox.{kind}", "components": [
+        comp("SphereShape", radius=0.26, center=[0, -0.1, 0.03], isTrigger=True),
+        comp("AIHitBoxDamage", Type=kind)]}]}}
+
+
+def brawler_template():
+    """The street brawler: walks the area's patrol circuit on the navigation mesh, chases the
+    hero it sees, swings its heavy fists at it, and falls when its health runs out. A scene
+    sets its circuit (`CircuitFollower.circuit`) and what its death reports (`EventDead`)."""
+    root = "EnemyBrawler"
+    nodes = {}
+    nodes.update(enemy_fist("RightHand", "Hips/Spine/Chest/UpperArm.R/ForeArm.R/Hand.R"))
+    nodes.update(enemy_fist("LeftHand", "Hips/Spine/Chest/UpperArm.L/ForeArm.L/Hand.L"))
+    brawler = {
+        "name": root, "model": "models/enemy_brawler", "layer": ENEMY_LAYER,
+        "components": [
+            # The agent walks the body; the graph has no root-motion states, so the walk
+            # plays on the spot.
+            comp("Animator", controller="anim/enemy/brawler", applyRootMotion=False),
+            comp("NavAgent", speed=2.4, acceleration=10, angularSpeed=360, radius=0.5, height=2.0, stoppingDistance=0.2),
+            comp("CircuitFollower", lookAhead=3),
+            comp("FieldOfView", viewAngle=140, targetMask=[PLAYER_LAYER], obstacleMask=[0]),
+            comp("BaseBehaviour", UpdateDelay=0.4, Speed=2.4, EnemyLayer=PLAYER_LAYER, DetectionRange=14, AttackRange=2.0,
+                 AttackDelay=3, Health=100, FG=f"{root}/HealthBar/Frame/FG", DelayTime=3,
+                 BaseAttackAnimationOverrideController=[
+                     {"ClipName": n, "Type": t, "Clip": f"models/enemy_brawler#{n}", "Damage": d}
+                     for n, t, d in BRAWLER_ATTACKS],
+                 EventDead=[{"target": f"{root}/DeadSound", "component": "AudioSource", "op": "Play"}]),
+            comp("PhysicsBody", isKinematic=True),
+            comp("CapsuleShape", height=2.0, radius=0.45, center=[0, 1.0, 0]),
+        ],
+        "nodes": nodes,
+        "children": [
+            # The bar over the head: BaseBehaviour fills FG and hides the bar (FG's
+            # grandparent) at death.
+            {"name": "HealthBar", "position": [0, 2.35, 0], "components": [rect((0, 0), (1.0, 0.12))], "children": [
+                {"name": "Frame", "components": [fill(), comp("Image", color=[0.08, 0.08, 0.1, 0.85], raycastTarget=False)],
+                 "children": [{"name": "FG", "components": [
+                     fill(), comp("Image", color=[0.85, 0.16, 0.12, 1], type="Filled", fillMethod="Horizontal",
+                                  fillOrigin=0, fillAmount=1, raycastTarget=False)]}]}]},
+            {"name": "DeadSound", "position": [0, 1.0, 0],
+             "components": [comp("AudioSource", clip="sfx/enemy_dead", playOnStart=False, volume=1.0)]},
+        ]}
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": ("The street brawler enemy, made by tools/scenes/make_gameplay.py: patrol, chase and fists on "
+                        "anim/enemy/brawler, health and its bar; a scene gives it its patrol circuit and its death's "
+                        "report."),
+            "objects": [brawler]}
 
 
 # ---- The HUD ----------------------------------------------------------------------------
@@ -383,6 +526,8 @@ def hud():
 
 def canvas():
     children = [
+        # The red vignette of the player's hits, over the street and under the HUD.
+        {"name": "BloodOverlay", "components": [fill(), comp("BloodOverlay", color=[0.75, 0.02, 0.02, 1])]},
         {"name": "Timer", "components": [rect((0, -40), (180, 60), (0.5, 1)),
                                          comp("Panel", color=DARK, sprite="ui/panel_rounded", type="Sliced",
                                               sliceBorder=[16, 16, 16, 16])],
@@ -490,6 +635,48 @@ GOLD = [1.0, 0.8, 0.2, 1]
 CYAN = [0.2, 0.85, 1.0, 1]
 
 
+# Level 5: three brawlers patrol the street ahead of the start; each one beaten counts as
+# one of the level's objectives. Health packs lie on the way.
+BRAWLERS = [("Brawler1", (-1.5, 0, -12), 180), ("Brawler2", (1.8, 0, -10), 200), ("Brawler3", (0, 0, -7), 160)]
+PATROL = [(-2.5, 0, -15), (2.5, 0, -15), (2.5, 0, -6), (-2.5, 0, -6)]
+PACKS = [("HealthPack1", (-3.0, 0, -19)), ("HealthPack2", (3.0, 0, -4))]
+
+
+def level_task():
+    return {"target": "HeroLevels", "component": "LevelManager", "op": "TaskComplete"}
+
+
+def brawler(name, pos, yaw, base):
+    """A placed brawler on the area's patrol circuit whose death counts as an objective."""
+    return {"template": "EnemyBrawler", "name": name, "position": list(pos), "rotation": [0, yaw, 0],
+            "components": [
+                comp("CircuitFollower", circuit=f"{base}/Patrol"),
+                comp("BaseBehaviour", EventDead=[
+                    {"target": f"{base}/{name}/DeadSound", "component": "AudioSource", "op": "Play"}, level_task()])]}
+
+
+def health_pack(name, pos, base, amount=40):
+    """A pack on the street: the hero walking through it heals by `amount` and it goes."""
+    return {"name": name, "model": "models/health_pack", "position": list(pos),
+            "components": [
+                comp("SphereShape", radius=0.9, center=[0, 0.5, 0], isTrigger=True),
+                # Off, so that it does not hide the pack after its usual 0.2 s; the pick-up calls it.
+                {"type": "DisableAfterTime", "enabled": False},
+                comp("HealthPack", Event=[
+                    {"target": "Roster", "component": "HealthManager", "op": "IncreaseHealth", "arg": amount},
+                    {"target": f"{base}/PickupSound", "component": "AudioSource", "op": "Play"},
+                    {"target": f"{base}/{name}", "component": "DisableAfterTime", "op": "Disable"}])]}
+
+
+def brawl_area(base="Levels/Level5"):
+    return ([{"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
+              "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(PATROL)]},
+             {"name": "PickupSound", "position": [0, 1, -12],
+              "components": [comp("AudioSource", clip="sfx/pickup_health", playOnStart=False, volume=0.9)]}]
+            + [brawler(n, p, y, base) for n, p, y in BRAWLERS]
+            + [health_pack(n, p, base) for n, p in PACKS])
+
+
 def levels():
     return {"name": "Levels", "children": [
         {"template": "LevelTower", "name": "Level1", "active": False},
@@ -497,8 +684,7 @@ def levels():
         {"template": "LevelSquare", "name": "Level3", "active": False},
         {"name": "Level4", "active": False, "children": [
             marker("CrossStreet", (0, 0.05, 20), GOLD, False), marker("FarEnd", (0, 0.05, 55), CYAN, False)]},
-        {"name": "Level5", "active": False, "children": [
-            marker("Corner", (-25, 0.05, 20), GOLD, False), marker("OtherCorner", (25, 0.05, 20), CYAN, False)]},
+        {"name": "Level5", "active": False, "children": brawl_area()},
         {"name": "Level6", "active": False, "children": [
             marker("Square", (0, 0.05, 20), GOLD, False), marker("Start", (0, 0.05, -25), CYAN, False)]},
     ]}
@@ -530,7 +716,8 @@ def level_records():
                                                                {"RewardType": "Other", "RewardAmount": 1}]}]),
         level("Level4", "Level4Start", [("CrossStreet", "Drive to the crossing"),
                                         ("FarEnd", "Race to the end of the street")], 3, 0),
-        level("Level5", "Level5Start", [("Corner", "Check the west corner"), ("OtherCorner", "Now the east corner")]),
+        level("Level5", "Level5Start", [(None, "Beat the street brawlers: 3 left"), (None, "Beat the street brawlers: 2 left"),
+                                        (None, "Beat the last street brawler")]),
         level("Level6", "Level6Start", [("Square", "Stomp into the crossing"), ("Start", "Back to the start")], 2, 30),
     ]
 
@@ -567,12 +754,17 @@ def roster_objects():
     for h in HEROES:
         heroes.append({"template": f"Hero{h['name']}", "name": h["name"], "position": [0, 0, -12],
                        "nodes": {"Change": {"components": [comp("Transformation", SwapButton="Canvas/Buttons/SwapBtn",
-                                                                MegaTransformButton="Canvas/Buttons/GiantBtn")]}}})
+                                                                MegaTransformButton="Canvas/Buttons/GiantBtn")]},
+                                 # The HUD's attack button is held as "FireBullets"; the
+                                 # controller releases it when the body starts.
+                                 "Robot": {"components": [comp("PlayerController",
+                                                               fireButton="Canvas/RobotControls/AttackBtn")]}}})
     giant = {"template": "HeroGiant", "name": "Giant", "position": [0, 0, -12],
              "nodes": {"Change": {"components": [comp("Transformation", SwapButton="Canvas/Buttons/SwapBtn",
                                                       MegaTransformButton="Canvas/Buttons/GiantBtn",
                                                       IsMegaTransform=True, ChangeScale=True,
-                                                      maxScale=round(GIANT_SCALE, 4), minScale=1, time=1.2)]}}}
+                                                      maxScale=round(GIANT_SCALE, 4), minScale=1, time=1.2)]},
+                       "Body": {"components": [comp("PlayerController", fireButton="Canvas/GiantControls/AttackBtn")]}}}
     players = []
     for h in HEROES:
         base = f"Heroes/{h['name']}"
@@ -654,15 +846,50 @@ def scene():
             "objects": objects}
 
 
+BENCH = ROOT / "data" / "scenes" / "CombatBench.json"
+
+
+def combat_bench(count=20):
+    """The fight figure's scene: `count` brawlers in a ring around the Ranger, who has health
+    to spare, on an open street with a navigation surface; they see all round, chase and swing."""
+    import math
+    enemies = []
+    for i in range(count):
+        a = 2 * math.pi * i / count
+        r = 6 + 3 * (i % 3)
+        pos = [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)]
+        enemies.append({"template": "EnemyBrawler", "name": f"Brawler{i + 1}", "position": pos,
+                        "rotation": [0, round(math.degrees(a) + 180, 1), 0],
+                        "components": [comp("CircuitFollower", circuit="Patrol"),
+                                       comp("FieldOfView", viewAngle=360)]})
+    hero = {"template": "HeroRanger", "name": "Ranger",
+            "nodes": {"Camera": {"active": True}}}
+    objects = [
+        citylib.sun_and_sky(),
+        citylib.ground(center=(0, -0.5, 0), size=(80, 1, 80)),
+        {"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
+         "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(
+             [(-8, 0, -8), (8, 0, -8), (8, 0, 8), (-8, 0, 8)])]},
+        {"name": "Health", "components": [comp("HealthManager", playerHealth=1000000)]},
+        hero,
+        {"name": "Enemies", "children": enemies},
+    ]
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": ("The combat figure's scene, made by tools/scenes/make_gameplay.py: twenty street brawlers "
+                        "around the Ranger, who has health to spare (bench/run: combat_20_enemies_*)."),
+            "objects": objects}
+
+
 def dump(doc):
     return json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
 
 
 def main():
-    files = [(SCENE, dump(scene()))]
+    files = [(SCENE, dump(scene())), (BENCH, dump(combat_bench()))]
     for h in HEROES:
         files.append((TEMPLATES / f"Hero{h['name']}.json", dump(hero_template(h))))
     files.append((TEMPLATES / "HeroGiant.json", dump(giant_template())))
+    files.append((TEMPLATES / "EnemyBrawler.json", dump(brawler_template())))
     status = 0
     for path, text in files:
         status |= citylib.check_or_write(path, text, "tools/scenes/make_gameplay.py")

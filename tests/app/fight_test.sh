@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Replays data/scripts/fight.jsonl headless in level 5 of the gameplay scene: the hero walks
+# up the street to the three brawlers, holds the attack button and throws a special. Checks
+# the run ends cleanly, every brawler dies once, each death counts as an objective and the
+# level is won.
+# Usage: fight_test.sh TITANSHIFT SOURCE_DIR
+set -u
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAILED: $1"; failed=1; }
+
+"$bin" --headless --scene GamePlay --level 5 --input "$src/data/scripts/fight.jsonl" --seconds 32 \
+  --log "$work/log.txt" --data-dir "$work/data" >"$work/stdout" 2>"$work/stderr" || fail "the run exits 0"
+grep -q '^E ' "$work/log.txt" && { grep '^E ' "$work/log.txt" | head -5; fail "no error lines"; }
+grep -q 'event(s) not played' "$work/log.txt" && fail "every event of the script is played"
+# The three brawlers wake up, and each one dies exactly once.
+[ "$(grep -cxF 'I Rampage' "$work/log.txt")" -ge 3 ] || fail "the three brawlers start their rounds"
+deaths=$(grep -cxF 'I Dead' "$work/log.txt")
+[ "$deaths" -eq 3 ] || fail "each of the three brawlers dies once (got $deaths deaths)"
+# The hero's blows land: its damage lines come before the first death.
+grep -qE '^I Damage(20|25|40)$' "$work/log.txt" || fail "the hero's blows deal their damage"
+# The third death completes the level: the level controller credits level 5.
+grep -qxF 'I C:5' "$work/log.txt" || fail "level 5 is won"
+[ "$(grep -n -xF 'I Dead' "$work/log.txt" | tail -1 | cut -d: -f1)" -lt \
+  "$(grep -n -xF 'I C:5' "$work/log.txt" | head -1 | cut -d: -f1)" ] || fail "the win comes after the last death"
+grep -q '"Coins": 1000' "$work/data/SavedGame.json" || fail "the win's coins are saved"
+exit $failed
