@@ -25,6 +25,16 @@ namespace {
 GlDevice* g_live = nullptr;
 uint64_t g_epoch = 0;  // names the live context; GPU copies from another epoch are stale
 
+// The normal matrix up to a positive scale, which the fragment shader's normalize takes
+// out: the cofactors of the model matrix (its inverse transposed times its determinant),
+// turned by the determinant's sign. Far cheaper per vertex than inverting, and the same
+// across a triangle whose corners share the matrix. Shared by the vertex shaders below.
+#define NORMAL_MATRIX_GLSL                                                   \
+  "mat3 normalMatrix(mat3 a) {\n"                                            \
+  "  mat3 c = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));\n" \
+  "  return dot(a[0], c[0]) < 0.0 ? -c : c;\n"                              \
+  "}\n"
+
 const char* kSceneVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -40,15 +50,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
-// The normal matrix up to a positive scale, which the fragment shader's normalize takes
-// out: the cofactors of the model matrix (its inverse transposed times its determinant),
-// turned by the determinant's sign. Far cheaper per vertex than inverting, and the same
-// across a triangle whose corners share the matrix.
-mat3 normalMatrix(mat3 a) {
-  mat3 c = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-  return dot(a[0], c[0]) < 0.0 ? -c : c;
-}
-void main() {
+)" NORMAL_MATRIX_GLSL R"(void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
@@ -276,15 +278,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
-// The normal matrix up to a positive scale, which the fragment shader's normalize takes
-// out: the cofactors of the model matrix (its inverse transposed times its determinant),
-// turned by the determinant's sign. Far cheaper per vertex than inverting, and the same
-// across a triangle whose corners share the matrix.
-mat3 normalMatrix(mat3 a) {
-  mat3 c = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-  return dot(a[0], c[0]) < 0.0 ? -c : c;
-}
-void main() {
+)" NORMAL_MATRIX_GLSL R"(void main() {
   mat4 m = uJoints[aJoints.x];
   vColor = vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
   m[0][3] = 0.0;
