@@ -4,18 +4,8 @@
 # the run ends cleanly, every brawler dies once, each death counts as an objective and the
 # level is won.
 # Usage: fight_test.sh TITANSHIFT SOURCE_DIR
-set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $1"; failed=1; }
-
-"$bin" --headless --scene GamePlay --level 5 --input "$src/data/scripts/fight.jsonl" --seconds 32 \
-  --log "$work/log.txt" --data-dir "$work/data" >"$work/stdout" 2>"$work/stderr" || fail "the run exits 0"
-grep -q '^E ' "$work/log.txt" && { grep '^E ' "$work/log.txt" | head -5; fail "no error lines"; }
-grep -q 'event(s) not played' "$work/log.txt" && fail "every event of the script is played"
+. "$(dirname "$0")/replay_lib.sh" "$1" "$2"
+replay 5 fight.jsonl 32
 # The three brawlers wake up, and each one dies exactly once.
 [ "$(grep -cxF 'I Rampage' "$work/log.txt")" -ge 3 ] || fail "the three brawlers start their rounds"
 deaths=$(grep -cxF 'I Dead' "$work/log.txt")

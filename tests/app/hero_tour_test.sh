@@ -4,18 +4,8 @@
 # giant and back. Checks the run ends cleanly and the log shows the roster's swaps, each
 # change of form and the giant's health swap.
 # Usage: hero_tour_test.sh TITANSHIFT SOURCE_DIR
-set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $1"; failed=1; }
-
-"$bin" --headless --scene GamePlay --level 4 --input "$src/data/scripts/hero_tour.jsonl" --seconds 31 \
-  --log "$work/log.txt" --data-dir "$work/data" >"$work/stdout" 2>"$work/stderr" || fail "the run exits 0"
-grep -q '^E ' "$work/log.txt" && { grep '^E ' "$work/log.txt" | head -5; fail "no error lines"; }
-grep -q 'event(s) not played' "$work/log.txt" && fail "every event of the script is played"
+. "$(dirname "$0")/replay_lib.sh" "$1" "$2"
+replay 4 hero_tour.jsonl 31
 # The first hero comes on at the start, the swap brings the second.
 grep -qxF 'I i ============ 0' "$work/log.txt" || fail "the first hero is switched on"
 grep -qxF 'I i ============ 1' "$work/log.txt" || fail "the swap switches the second hero on"
