@@ -25,6 +25,7 @@ struct DummyOptions {
 class HitReactionTest : public EnemyTest {
  protected:
   void SetUp() override {
+    registerAudioComponents();
     EnemyTest::SetUp();
     installAudio(engine(), true);
   }
