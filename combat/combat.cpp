@@ -6,6 +6,7 @@
 #include "combat/field_of_view.h"
 #include "combat/generic_hooks.h"
 #include "combat/health_pack.h"
+#include "combat/hit_reaction.h"
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
 #include "platform/anim/state_hook.h"
@@ -37,6 +38,7 @@ void registerCombatComponents() {
   registerComponent<BaseBehaviour>("BaseBehaviour");
   registerComponent<FieldOfView>("FieldOfView");
   registerComponent<AIHitBoxDamage>("AIHitBoxDamage");
+  registerComponent<HitReaction>("HitReaction");
   registerStateHook<AIAttackBehaviour>("AIAttackBehaviour");
   registerStateHook<SendMessageBehaviour>("SendMessageBehaviour");
   registerStateHook<NoCollidersBehavior>("NoCollidersBehavior");
