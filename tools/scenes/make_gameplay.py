@@ -300,7 +300,7 @@ def brawler_template():
             comp("FieldOfView", viewAngle=140, targetMask=[PLAYER_LAYER], obstacleMask=[0]),
             # Before BaseBehaviour, so that the killing blow still flashes, shoves and stops
             # the game for a moment: after it, that blow would find the brawler dead.
-            comp("HitReaction", flashColor=[1, 0.97, 0.92, 1], flashTime=0.08, knockBack=0.6, knockBackTime=0.12,
+            comp("HitReaction", flashColor=[1, 0.97, 0.92, 1], flashTime=0.08, knockBack=0.4, knockBackTime=0.12,
                  wallMask=[0], hitSound="sfx/enemy_hit", hitStopScale=0.05, hitStopTime=0.05),
             comp("AudioSource", playOnStart=False, volume=0.9),
             comp("BaseBehaviour", UpdateDelay=0.4, Speed=2.4, EnemyLayer=PLAYER_LAYER, DetectionRange=14, AttackRange=2.0,
