@@ -211,8 +211,8 @@ def blows(hip):
     return out
 
 
-def spec():
-    sp = robot.Spec("Brawler", "enemy_brawler")
+def plan():
+    sp = robot.Plan("Brawler", "enemy_brawler")
     sp.joints = JOINTS
     sp.meshes = {"Hips": mesh_hips, "Spine": mesh_spine, "Chest": mesh_chest, "Head": mesh_head,
                  "UpperArm": mesh_upper_arm, "ForeArm": mesh_fore_arm, "Hand": mesh_hand,
@@ -227,4 +227,4 @@ def spec():
     return sp
 
 
-robot.make(spec())
+robot.make(plan())

@@ -157,8 +157,8 @@ POWER_DOWN = [
 ]
 
 
-def spec():
-    sp = robot.Spec("Giant", "giant")
+def plan():
+    sp = robot.Plan("Giant", "giant")
     sp.joints = JOINTS
     sp.meshes = {"Hips": mesh_hips, "Spine": mesh_spine, "Chest": mesh_chest, "Head": mesh_head,
                  "UpperArm": mesh_upper_arm, "ForeArm": mesh_fore_arm, "Hand": mesh_hand,
@@ -169,4 +169,4 @@ def spec():
     return sp
 
 
-robot.make(spec())
+robot.make(plan())

@@ -179,7 +179,7 @@ def mesh_cabin(b):
 
 
 # --------------------------------------------------------------------------- fold
-def car_pose(spec, world_rest):
+def car_pose(plan, world_rest):
     car = {
         "Hips": ((0, -1.05, 0.9), q(90), 1.0),
         "Spine": ((0, -1.55, 0.9), q(90), 1.0),
@@ -200,8 +200,8 @@ def car_pose(spec, world_rest):
     return car
 
 
-def spec():
-    sp = robot.Spec("Bulwark", "hero_bulwark")
+def plan():
+    sp = robot.Plan("Bulwark", "hero_bulwark")
     sp.joints = JOINTS
     sp.meshes = {"Hips": mesh_hips, "Spine": mesh_spine, "Chest": mesh_chest, "Head": mesh_head,
                  "UpperArm": mesh_upper_arm, "ForeArm": mesh_fore_arm, "Hand": mesh_hand,
@@ -238,6 +238,6 @@ def spec():
     return sp
 
 
-robot.script_main(spec(), form={"form_root": "BulwarkForm",
+robot.script_main(plan(), form={"form_root": "BulwarkForm",
                                 "keep": ("Cabin", "Wheel.FL", "Wheel.FR", "Wheel.ML", "Wheel.MR",
                                          "Wheel.RL", "Wheel.RR", "Light.L", "Light.R")})

@@ -181,7 +181,7 @@ def mesh_cabin(b):
 
 
 # --------------------------------------------------------------------------- rig
-def car_pose(spec, world_rest):
+def car_pose(plan, world_rest):
     """World placement of each joint in the car (position, rotation, scale)."""
     car_world = {
         "Hips": ((0, -0.45, 0.58), q(90), 1.0),
@@ -202,8 +202,8 @@ def car_pose(spec, world_rest):
     return car_world
 
 
-def spec():
-    sp = robot.Spec("Ranger", "hero_ranger")
+def plan():
+    sp = robot.Plan("Ranger", "hero_ranger")
     sp.joints = JOINTS
     sp.meshes = {"Hips": lambda b, s: mesh_hips(b), "Spine": lambda b, s: mesh_spine(b),
                  "Chest": lambda b, s: mesh_chest(b), "Head": lambda b, s: mesh_head(b),
@@ -240,5 +240,5 @@ def spec():
     return sp
 
 
-robot.script_main(spec(), form={"form_root": "RangerForm",
+robot.script_main(plan(), form={"form_root": "RangerForm",
                                 "keep": ("Cabin", "Wheel.FL", "Wheel.FR", "Wheel.RL", "Wheel.RR", "Light.L", "Light.R")})

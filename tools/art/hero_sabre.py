@@ -118,7 +118,7 @@ def mesh_foot(b, s):
         b.box((0.04, 0.1, 0.05), (x, -0.27, -0.08), CLAW, bevel=0.008)
 
 
-def crouch(spec, world_rest):
+def crouch(plan, world_rest):
     """On all fours: body level and forward, hind legs folded under, arms as forelegs."""
     rots = {
         "Hips": (82, 0, 0), "Spine": (4, 0, 0), "Chest": (-6, 0, 0), "Head": (-68, 0, 0),
@@ -129,11 +129,11 @@ def crouch(spec, world_rest):
         if k.endswith(".L"):
             x, y, z = rots[k]
             rots[k[:-2] + ".R"] = (x, -y, -z)
-    return robot.fk(spec, world_rest, rots, hips=(0, 0.3, -0.27))
+    return robot.fk(plan, world_rest, rots, hips=(0, 0.3, -0.27))
 
 
-def spec():
-    sp = robot.Spec("Sabre", "hero_sabre")
+def plan():
+    sp = robot.Plan("Sabre", "hero_sabre")
     sp.joints = JOINTS
     sp.meshes = {"Hips": mesh_hips, "Spine": mesh_spine, "Chest": mesh_chest, "Head": mesh_head,
                  "UpperArm": mesh_upper_arm, "ForeArm": mesh_fore_arm, "Hand": mesh_hand,
@@ -148,5 +148,5 @@ def spec():
     return sp
 
 
-robot.make(spec())
+robot.make(plan())
 catbody.make("SabreForm", "Panther", "hero_sabre_form")

@@ -179,7 +179,7 @@ def mesh_cabin(b):
 
 
 # --------------------------------------------------------------------------- fold
-def car_pose(spec, world_rest):
+def car_pose(plan, world_rest):
     car = {
         "Hips": ((0, -0.2, 0.56), q(90), 1.0),
         "Spine": ((0, -0.7, 0.56), q(90), 1.0),
@@ -199,8 +199,8 @@ def car_pose(spec, world_rest):
     return car
 
 
-def spec():
-    sp = robot.Spec("Volt", "hero_volt")
+def plan():
+    sp = robot.Plan("Volt", "hero_volt")
     sp.joints = JOINTS
     sp.meshes = {"Hips": mesh_hips, "Spine": mesh_spine, "Chest": mesh_chest, "Head": mesh_head,
                  "UpperArm": mesh_upper_arm, "ForeArm": mesh_fore_arm, "Hand": mesh_hand,
@@ -235,5 +235,5 @@ def spec():
     return sp
 
 
-robot.script_main(spec(), form={"form_root": "VoltForm",
+robot.script_main(plan(), form={"form_root": "VoltForm",
                                 "keep": ("Cabin", "Wheel.FL", "Wheel.FR", "Wheel.RL", "Wheel.RR", "Light.L", "Light.R")})

@@ -3,8 +3,8 @@
 Every robot file (the four heroes and the giant) is the same rigid-part rig: joint nodes
 with identity rest rotations, each with its part mesh "<Joint>.Mesh" under it, and the
 parts of its other form (a vehicle's `Body`, `Cabin`, wheels and lamps) as nodes of the
-same tree. A hero script describes its robot with a `Spec` (joint positions, part meshes,
-form parts, the folded pose) and calls `make(spec)`, which builds the rig, records every
+same tree. A hero script describes its robot with a `Plan` (joint positions, part meshes,
+form parts, the folded pose) and calls `make(plan)`, which builds the rig, records every
 clip and exports the file:
 
 - `Idle` 1 s, `Walk` 1 s, `Run` 0.6 s, `Airborne` 0.8 s, `Crouch` 1 s loop;
@@ -38,7 +38,7 @@ def q(rx=0.0, ry=0.0, rz=0.0):
     return Euler((math.radians(rx), math.radians(ry), math.radians(rz)), "XYZ").to_quaternion()
 
 
-class Spec:
+class Plan:
     """What a hero script fills in (lengths in metres, Blender axes: Z up, facing -Y)."""
 
     def __init__(self, root, file):
@@ -47,7 +47,7 @@ class Spec:
         self.joints = []            # (name, parent, world rest position)
         self.meshes = {}            # joint name -> fn(builder, side) (side +1 left, -1 right)
         self.parts = []             # form parts: dict(name, parent, mesh, rest, car)
-        self.car = None             # fn(spec) -> joint name -> (world loc, rot, scale) of the folded pose
+        self.car = None             # fn(plan) -> joint name -> (world loc, rot, scale) of the folded pose
         self.windows = {}           # part prefix -> (start, end) fraction of the fold
         self.walk = 1.6             # root motion of a Walk cycle (m)
         self.run = 3.3              # root motion of a Run cycle (m)
@@ -66,12 +66,12 @@ class Spec:
 
 
 # --------------------------------------------------------------------------- build
-def build(spec):
+def build(plan):
     artlib.reset()
-    root = node(spec.root)
+    root = node(plan.root)
     joints, world = {}, {}
-    k = spec.scale
-    for name, parent, pos in spec.joints:
+    k = plan.scale
+    for name, parent, pos in plan.joints:
         p = joints[parent] if parent else root
         pos = Vector(pos) * k
         pw = world[parent] if parent else Vector((0, 0, 0))
@@ -79,8 +79,8 @@ def build(spec):
         j.rotation_mode = "QUATERNION"
         joints[name] = j
         world[name] = pos
-    for name, _parent, _pos in spec.joints:
-        fn = spec.meshes.get(name.split(".")[0])
+    for name, _parent, _pos in plan.joints:
+        fn = plan.meshes.get(name.split(".")[0])
         if fn is None:
             continue
         b = Builder()
@@ -96,11 +96,11 @@ def build(spec):
     sw = node("Socket.Weapon", joints["Hand.R"], (0.0, -0.03 * k, -0.1 * k))
     sw.rotation_mode = "QUATERNION"
     sw.rotation_quaternion = q(90)
-    sb = node("Socket.Back", joints["Chest"], spec.back_socket * k)
+    sb = node("Socket.Back", joints["Chest"], plan.back_socket * k)
     sb.rotation_mode = "QUATERNION"
     sb.rotation_quaternion = q(0, 148, 0) @ q(0, 0, 90)  # the blade's flat against the back
     parts = {}
-    for p in spec.parts:
+    for p in plan.parts:
         b = Builder()
         p["mesh"](b)
         o = b.finish(p["name"], joints[p["parent"]])
@@ -116,11 +116,11 @@ def world_matrix(loc, rot, scale):
     return Matrix.LocRotScale(Vector(loc), rot, Vector(s))
 
 
-def local_from_world(spec, car_world, world_rest):
+def local_from_world(plan, car_world, world_rest):
     """Locals of every joint from world placements {name: (loc, rot, scale)}."""
     mats = {None: Matrix.Identity(4)}
     out = {}
-    for name, parent, _pos in spec.joints:
+    for name, parent, _pos in plan.joints:
         if name in car_world:
             wm = world_matrix(*car_world[name])
         else:  # not moved: keep its rest offset from the parent's new place
@@ -131,14 +131,14 @@ def local_from_world(spec, car_world, world_rest):
     return out, mats
 
 
-def fk(spec, world_rest, rots, hips=(0, 0, 0), scales=None):
+def fk(plan, world_rest, rots, hips=(0, 0, 0), scales=None):
     """World matrices of a pose given local rotations (degrees) about the rest joints."""
     mats = {None: Matrix.Identity(4)}
     out = {}
-    for name, parent, _pos in spec.joints:
+    for name, parent, _pos in plan.joints:
         off = world_rest[name] - (world_rest[parent] if parent else Vector((0, 0, 0)))
         if parent is None:
-            off = off + Vector(hips) * spec.scale
+            off = off + Vector(hips) * plan.scale
         s = (scales or {}).get(name, 1.0)
         lm = Matrix.LocRotScale(off, q(*rots.get(name, (0, 0, 0))), Vector((s, s, s)))
         mats[name] = mats[parent] @ lm
@@ -156,18 +156,18 @@ def fit(parent_world, rot, scale, mesh_point, target):
     return loc, local_rot, Vector(s)
 
 
-def poses(spec, joints, parts, world_rest):
+def poses(plan, joints, parts, world_rest):
     """Rest (robot) and folded locals of every animated node."""
-    k = spec.scale
+    k = plan.scale
     rest = {}
     for name, o in joints.items():
         rest[name] = (o.location.copy(), Quaternion(), Vector((1, 1, 1)))
     rest_mats = {n: Matrix.Translation(world_rest[n]) for n in joints}
-    if spec.car is None:
+    if plan.car is None:
         return rest, rest
-    car_world = spec.car(spec, world_rest)
-    car, car_mats = local_from_world(spec, car_world, world_rest)
-    for p in spec.parts:
+    car_world = plan.car(plan, world_rest)
+    car, car_mats = local_from_world(plan, car_world, world_rest)
+    for p in plan.parts:
         name, parent = p["name"], p["parent"]
         for which, mats, out in (("rest", rest_mats, rest), ("car", car_mats, car)):
             how = p.get(which, "same")
@@ -195,24 +195,24 @@ def blend(a, b, w):
     return (a[0].lerp(b[0], w), a[1].slerp(rb, w), a[2].lerp(b[2], w))
 
 
-def fold_pose(spec, f, nodes, rest, car):
+def fold_pose(plan, f, nodes, rest, car):
     """The pose at fraction f (0..1) of TransformerToCar: parts move in their windows,
     the hips rise while the limbs fold under, the body settles on its wheels at the end."""
-    k = spec.scale
+    k = plan.scale
     for name, o in nodes.items():
-        a, b = spec.windows.get(name, spec.windows[name.split(".")[0]])
+        a, b = plan.windows.get(name, plan.windows[name.split(".")[0]])
         w = artlib.window(f, a, b)
         loc, rot, scale = blend(rest[name], car[name], w)
         if name == "Hips":
-            lift = spec.hop * k * math.sin(math.pi * artlib.window(f, 0.1, 0.82))
+            lift = plan.hop * k * math.sin(math.pi * artlib.window(f, 0.1, 0.82))
             dip = -0.06 * k * math.sin(math.pi * artlib.window(f, 0.0, 0.12))
             settle = -0.05 * k * math.sin(2 * math.pi * artlib.window(f, 0.86, 1.0)) * (1 - artlib.window(f, 0.9, 1.0))
             loc = loc + Vector((0, 0, lift + dip + settle))
-        if name.startswith("Wheel") and spec.spin_wheels:
+        if name.startswith("Wheel") and plan.spin_wheels:
             spin = 2 * math.pi * artlib.window(f, 0.55, 1.0)
             rot = rot @ Quaternion((1, 0, 0), spin)
-        if spec.fold:
-            loc, rot, scale = spec.fold(f, name, (loc, rot, scale))
+        if plan.fold:
+            loc, rot, scale = plan.fold(f, name, (loc, rot, scale))
         apply(o, loc, rot, scale)
 
 
@@ -247,10 +247,10 @@ def foot_track(u, duty, stride, lift, y0):
     return y0 + stride / 2 - stride * e, lift * math.sin(math.pi * w), w
 
 
-def gait_pose(spec, t, nodes, rest, world_rest, period, travel, duty, lift, drop, arm, lean, twist, bounce,
+def gait_pose(plan, t, nodes, rest, world_rest, period, travel, duty, lift, drop, arm, lean, twist, bounce,
               guard=0.0):
     """Walk / Run: feet planted by a two-bone solve, the body carried by root motion."""
-    k = spec.scale
+    k = plan.scale
     speed = travel / period
     stride = speed * period * duty      # how far a planted foot moves back under the body
     rot = {n: [0.0, 0.0, 0.0] for n in nodes}
@@ -282,7 +282,7 @@ def gait_pose(spec, t, nodes, rest, world_rest, period, travel, duty, lift, drop
         rot["Foot." + side][0] = -math.degrees(th + sh) + math.degrees(toe)
         # Arms swing against the legs: the left arm back while the left foot is in front.
         a = math.cos(2 * math.pi * (u + (0.0 if side == "L" else 0.5)) + 0.4)
-        rot["UpperArm." + side][0] = arm * a * spec.arm_swing
+        rot["UpperArm." + side][0] = arm * a * plan.arm_swing
         rot["UpperArm." + side][1] = -s * 7.0
         rot["ForeArm." + side][0] = -(20.0 + 0.6 * arm) - 0.4 * arm * max(0.0, -a) - guard
         rot["Hand." + side][1] = -s * 4.0
@@ -306,11 +306,11 @@ def pose_rest(nodes, rest, rot, off):
         apply(o, loc, r, scale)
 
 
-def planted_legs(spec, world_rest, rot, hips_drop, feet_y=None):
+def planted_legs(plan, world_rest, rot, hips_drop, feet_y=None):
     """Bend the legs so that both feet stay flat on the ground under a lowered body."""
     l1, l2 = leg_lengths(world_rest, "L")
     for side, s in LEGS:
-        fy = (feet_y or {}).get(side, 0.0) * spec.scale
+        fy = (feet_y or {}).get(side, 0.0) * plan.scale
         dy = world_rest["Foot." + side].y + fy - world_rest["Thigh." + side].y
         dz = world_rest["Foot." + side].z - (world_rest["Thigh." + side].z - hips_drop)
         th, sh = solve_leg(l1, l2, dy, dz)
@@ -319,12 +319,12 @@ def planted_legs(spec, world_rest, rot, hips_drop, feet_y=None):
         rot["Foot." + side][0] = -math.degrees(th + sh)
 
 
-def idle_pose(spec, t, nodes, rest, world_rest):
-    k = spec.scale
+def idle_pose(plan, t, nodes, rest, world_rest):
+    k = plan.scale
     p = 2 * math.pi * t
     rot = {n: [0.0, 0.0, 0.0] for n in nodes}
     drop = (0.035 + 0.012 * (1 - math.cos(p)) / 2) * k
-    planted_legs(spec, world_rest, rot, drop)
+    planted_legs(plan, world_rest, rot, drop)
     for side, s in LEGS:
         rot["Thigh." + side][1] = -s * 3.0
         rot["Foot." + side][1] = s * 3.0
@@ -337,7 +337,7 @@ def idle_pose(spec, t, nodes, rest, world_rest):
     pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0, -drop))})
 
 
-def airborne_pose(spec, t, nodes, rest, world_rest):
+def airborne_pose(plan, t, nodes, rest, world_rest):
     """The jump and fall: knees drawn up, one leg ahead, arms out for balance."""
     p = 2 * math.pi * t / 0.8
     rot = {n: [0.0, 0.0, 0.0] for n in nodes}
@@ -356,20 +356,20 @@ def airborne_pose(spec, t, nodes, rest, world_rest):
         rot["Hand." + side][1] = -s * 10
     rot["Spine"][0] = 8 + 2 * sn
     rot["Head"][0] = -10
-    off = {"Hips": Vector((0, 0, 0.03 * spec.scale * sn))}
+    off = {"Hips": Vector((0, 0, 0.03 * plan.scale * sn))}
     pose_rest(nodes, rest, rot, off)
 
 
-def crouch_pose(spec, t, nodes, rest, world_rest):
+def crouch_pose(plan, t, nodes, rest, world_rest):
     """Crouched idle: hips low over bent knees, feet flat, guard up, breathing."""
     p = 2 * math.pi * t
     rot = {n: [0.0, 0.0, 0.0] for n in nodes}
     l1, l2 = leg_lengths(world_rest, "L")
-    drop = (0.38 * (l1 + l2) + 0.01 * spec.scale * (1 - math.cos(p)) / 2)
+    drop = (0.38 * (l1 + l2) + 0.01 * plan.scale * (1 - math.cos(p)) / 2)
     for side, s in LEGS:
         rot["Thigh." + side][1] = -s * 8
         rot["Foot." + side][1] = s * 8
-    planted_legs(spec, world_rest, rot, drop, {"L": -0.08, "R": 0.12})
+    planted_legs(plan, world_rest, rot, drop, {"L": -0.08, "R": 0.12})
     for side, s in LEGS:
         rot["UpperArm." + side][0] = -30 + 2 * math.sin(p)
         rot["UpperArm." + side][1] = -s * 14
@@ -379,7 +379,7 @@ def crouch_pose(spec, t, nodes, rest, world_rest):
     rot["Chest"][0] = -8
     rot["Head"][0] = 24
     rot["Head"][2] = 6 * math.sin(p)
-    pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0.04 * spec.scale, -drop))})
+    pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0.04 * plan.scale, -drop))})
 
 
 # --------------------------------------------------------------------------- combat
@@ -418,8 +418,8 @@ def merge(*ds):
     return out
 
 
-def combat_pose(spec, t, nodes, rest, world_rest, keys):
-    k = spec.scale
+def combat_pose(plan, t, nodes, rest, world_rest, keys):
+    k = plan.scale
     for a, b in zip(keys, keys[1:]):
         if a["t"] <= t <= b["t"]:
             break
@@ -604,7 +604,7 @@ COMBAT_CLIPS = ("Melee1", "Melee2", "MeleeSpecial", "Sword1", "Sword2", "SwordSp
                 "Special1", "Special2", "Special3", "Hit", "Dead", "SwordOut", "SwordBack")
 
 
-def keyed_pose(spec, t, nodes, rest, world_rest, keys):
+def keyed_pose(plan, t, nodes, rest, world_rest, keys):
     """A clip posed by key poses [(seconds, {joint: (rx, ry, rz)}, hips drop (m), feet planted)],
     eased between keys. Planted keys bend the legs so that the feet stay on the ground."""
     for (t0, r0, d0, p0), (t1, r1, d1, p1) in zip(keys, keys[1:]):
@@ -615,17 +615,17 @@ def keyed_pose(spec, t, nodes, rest, world_rest, keys):
     for name in set(r0) | set(r1):
         a, b = r0.get(name, (0, 0, 0)), r1.get(name, (0, 0, 0))
         rot[name] = [x + (y - x) * w for x, y in zip(a, b)]
-    drop = (d0 + (d1 - d0) * w) * spec.scale
+    drop = (d0 + (d1 - d0) * w) * plan.scale
     if p0 and p1:
         for side, _s in LEGS:
             rot["Shin." + side][0] = 0.0
             rot["Foot." + side][0] = 0.0
-        planted_legs(spec, world_rest, rot, drop)
+        planted_legs(plan, world_rest, rot, drop)
     pose_rest(nodes, rest, rot, {"Hips": Vector((0, 0, -drop))})
 
 
 # --------------------------------------------------------------------------- check
-def foot_slide(spec, nodes, sample, period, travel, frames):
+def foot_slide(plan, nodes, sample, period, travel, frames):
     """The worst drift (m) of a planted foot over the ground while the body moves by
     its root motion: 0 means the stride matches the root motion."""
     worst = 0.0
@@ -648,45 +648,45 @@ def foot_slide(spec, nodes, sample, period, travel, frames):
 
 
 # --------------------------------------------------------------------------- make
-def make(spec):
-    """Build the robot, record every clip and write SPEC.file.glb; returns the rig."""
-    root, joints, parts, world_rest = build(spec)
-    rest, car = poses(spec, joints, parts, world_rest)
+def make(plan):
+    """Build the robot, record every clip and write PLAN.file.glb; returns the rig."""
+    root, joints, parts, world_rest = build(plan)
+    rest, car = poses(plan, joints, parts, world_rest)
     nodes = dict(joints)
     nodes.update(parts)
     targets = [nodes[n] for n in sorted(nodes)]
     fps = artlib.FPS
-    k = spec.scale
+    k = plan.scale
     # period, travel, duty, lift and drop (shares of the leg), arm swing, lean, twist, bounce
-    gaits = {"Walk": dict(period=1.0, travel=spec.walk * k, duty=0.52, lift=0.12, drop=0.1, arm=22, lean=3,
+    gaits = {"Walk": dict(period=1.0, travel=plan.walk * k, duty=0.52, lift=0.12, drop=0.1, arm=22, lean=3,
                           twist=4, bounce=0.012),
-             "Run": dict(period=0.6, travel=spec.run * k, duty=0.3, lift=0.3, drop=0.2, arm=46, lean=14,
+             "Run": dict(period=0.6, travel=plan.run * k, duty=0.3, lift=0.3, drop=0.2, arm=46, lean=14,
                          twist=7, bounce=0.02)}
-    for clip, extra in spec.gait.items():
+    for clip, extra in plan.gait.items():
         gaits[clip].update(extra)
 
     def gait(args):
-        return lambda t: gait_pose(spec, t, nodes, rest, world_rest, **args)
+        return lambda t: gait_pose(plan, t, nodes, rest, world_rest, **args)
 
     for clip in ("Walk", "Run"):
-        if clip not in spec.loops:
+        if clip not in plan.loops:
             continue
         args = gaits[clip]
-        slide = foot_slide(spec, nodes, gait(args), args["period"], args["travel"], int(round(args["period"] * fps)))
-        print("robot: %s %s planted feet drift %.3f m over a cycle of %.2f m" % (spec.file, clip, slide, args["travel"]))
+        slide = foot_slide(plan, nodes, gait(args), args["period"], args["travel"], int(round(args["period"] * fps)))
+        print("robot: %s %s planted feet drift %.3f m over a cycle of %.2f m" % (plan.file, clip, slide, args["travel"]))
         if slide > 0.02 * k:
-            raise SystemExit("robot: %s %s: the feet slide %.3f m" % (spec.file, clip, slide))
+            raise SystemExit("robot: %s %s: the feet slide %.3f m" % (plan.file, clip, slide))
 
-    artlib.key_clip("Idle", fps, targets, lambda t: idle_pose(spec, t, nodes, rest, world_rest))
+    artlib.key_clip("Idle", fps, targets, lambda t: idle_pose(plan, t, nodes, rest, world_rest))
     for clip in ("Walk", "Run"):
-        if clip in spec.loops:
+        if clip in plan.loops:
             args = gaits[clip]
             artlib.key_clip(clip, int(round(args["period"] * fps)), targets, gait(args),
                             {"root_motion": [0.0, 0.0, args["travel"]]})
-    if "Airborne" in spec.loops:
-        artlib.key_clip("Airborne", int(round(0.8 * fps)), targets, lambda t: airborne_pose(spec, t, nodes, rest, world_rest))
-    if "Crouch" in spec.loops:
-        artlib.key_clip("Crouch", fps, targets, lambda t: crouch_pose(spec, t, nodes, rest, world_rest))
+    if "Airborne" in plan.loops:
+        artlib.key_clip("Airborne", int(round(0.8 * fps)), targets, lambda t: airborne_pose(plan, t, nodes, rest, world_rest))
+    if "Crouch" in plan.loops:
+        artlib.key_clip("Crouch", fps, targets, lambda t: crouch_pose(plan, t, nodes, rest, world_rest))
     # The blows play on the robot body only, which never folds: they turn the joints and
     # move the hips, and key nothing else (the other channels stay at rest on that body).
     hip = world_rest["Hips"].z / k
@@ -697,38 +697,38 @@ def make(spec):
             return ("location",)
         return ("rotation_quaternion",) if o.name in joint_names else ()
 
-    for clip, (seconds, keys) in sorted(spec.blows(hip).items()):
+    for clip, (seconds, keys) in sorted(plan.blows(hip).items()):
         artlib.key_clip(clip, int(round(seconds * fps)), targets,
-                        lambda t, keys=keys: combat_pose(spec, t, nodes, rest, world_rest, keys), {"loop": False},
+                        lambda t, keys=keys: combat_pose(plan, t, nodes, rest, world_rest, keys), {"loop": False},
                         blow_paths)
     n = int(round(FOLD_SECONDS * fps))
-    if not spec.transforms:
+    if not plan.transforms:
         pass
-    elif spec.change:
-        to_keys, back_keys = spec.change
+    elif plan.change:
+        to_keys, back_keys = plan.change
         artlib.key_clip("TransformerToCar", n, targets,
-                        lambda t: keyed_pose(spec, t, nodes, rest, world_rest, to_keys), {"loop": False})
+                        lambda t: keyed_pose(plan, t, nodes, rest, world_rest, to_keys), {"loop": False})
         artlib.key_clip("CarToTransformer", n, targets,
-                        lambda t: keyed_pose(spec, t, nodes, rest, world_rest, back_keys), {"loop": False})
+                        lambda t: keyed_pose(plan, t, nodes, rest, world_rest, back_keys), {"loop": False})
     else:
         artlib.key_clip("TransformerToCar", n, targets,
-                        lambda t: fold_pose(spec, t / FOLD_SECONDS, nodes, rest, car), {"loop": False})
+                        lambda t: fold_pose(plan, t / FOLD_SECONDS, nodes, rest, car), {"loop": False})
         artlib.key_clip("CarToTransformer", n, targets,
-                        lambda t: fold_pose(spec, 1.0 - t / FOLD_SECONDS, nodes, rest, car), {"loop": False})
+                        lambda t: fold_pose(plan, 1.0 - t / FOLD_SECONDS, nodes, rest, car), {"loop": False})
     for name, o in nodes.items():
         apply(o, *rest[name])
-    clear_back(spec, joints)
-    artlib.export(spec.file)
+    clear_back(plan, joints)
+    artlib.export(plan.file)
     return root, nodes, rest, car
 
 
-def clear_back(spec, joints):
+def clear_back(plan, joints):
     """Move Chest/Socket.Back out behind whatever the chest carries on its back (a folded
     cabin, a hump), so that a sword hung there shows over the back instead of inside it."""
     bpy.context.view_layer.update()
     chest = joints["Chest"]
     sock = bpy.data.objects["Socket.Back"]
-    k = spec.scale
+    k = plan.scale
     at = sock.matrix_world.translation
     back = -1e9
     for o in chest.children:
@@ -742,7 +742,7 @@ def clear_back(spec, joints):
         sock.location.y += back + 0.04 * k - at.y
 
 
-def export_form(spec, nodes, car, form_root, keep, drop=()):
+def export_form(plan, nodes, car, form_root, keep, drop=()):
     """Write the folded form alone as FORM file: `keep` nodes (wheels, lamps, cabin) stay
     nodes of their own directly under `form_root`; every other visible part is joined
     into `Body`. Parts listed in `drop` (tucked away inside the shell) are left out."""
@@ -810,11 +810,11 @@ def export_form(spec, nodes, car, form_root, keep, drop=()):
         o.location = loc
     for a in list(bpy.data.actions):
         bpy.data.actions.remove(a)
-    artlib.export(spec.file + "_form")
+    artlib.export(plan.file + "_form")
 
 
-def script_main(spec, form=None):
+def script_main(plan, form=None):
     """The usual end of a hero script: the robot file, then its form file if any."""
-    _root, nodes, _rest, car = make(spec)
+    _root, nodes, _rest, car = make(plan)
     if form:
-        export_form(spec, nodes, car, **form)
+        export_form(plan, nodes, car, **form)
