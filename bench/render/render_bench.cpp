@@ -24,20 +24,28 @@
 namespace ts {
 namespace {
 
+// A fresh engine with the offscreen renderer at 1280x720 (`multisamples` as RenderOptions
+// takes it); the renderer, or nullptr without an offscreen OpenGL context.
+Renderer* makeOffscreenEngine(std::unique_ptr<Engine>& engine, int multisamples = -1) {
+  EngineConfig config;
+  config.dataDir = std::filesystem::temp_directory_path() / "titanshift-render-bench";
+  engine = std::make_unique<Engine>(config);
+  RenderOptions o;
+  o.backend = RenderBackendKind::Offscreen;
+  o.width = 1280;
+  o.height = 720;
+  o.multisamples = multisamples;
+  if (!installRender(*engine, o)) return nullptr;
+  return engine->system<Renderer>();
+}
+
 struct BoxCity {
   std::unique_ptr<Engine> engine;
   Renderer* renderer = nullptr;
 
   bool make(int boxes) {
-    EngineConfig config;
-    config.dataDir = std::filesystem::temp_directory_path() / "titanshift-render-bench";
-    engine = std::make_unique<Engine>(config);
-    RenderOptions o;
-    o.backend = RenderBackendKind::Offscreen;
-    o.width = 1280;
-    o.height = 720;
-    if (!installRender(*engine, o)) return false;
-    renderer = engine->system<Renderer>();
+    renderer = makeOffscreenEngine(engine);
+    if (!renderer) return false;
     World& w = engine->world();
     GameObject* cam = w.createObject("Cam");
     cam->setTag("MainCamera");
@@ -77,15 +85,8 @@ struct KitDemoView {
 
   bool make() {
     registerAllComponents();
-    EngineConfig config;
-    config.dataDir = std::filesystem::temp_directory_path() / "titanshift-render-bench";
-    engine = std::make_unique<Engine>(config);
-    RenderOptions o;
-    o.backend = RenderBackendKind::Offscreen;
-    o.width = 1280;
-    o.height = 720;
-    if (!installRender(*engine, o)) return false;
-    renderer = engine->system<Renderer>();
+    renderer = makeOffscreenEngine(engine);
+    if (!renderer) return false;
     installPhysics(*engine);
     installAnim(*engine);
     installNav(*engine);
@@ -240,16 +241,8 @@ struct CityBlock {
   int props = 0;
 
   bool make(int multisamples = -1, bool shadows = true) {
-    EngineConfig config;
-    config.dataDir = std::filesystem::temp_directory_path() / "titanshift-render-bench";
-    engine = std::make_unique<Engine>(config);
-    RenderOptions o;
-    o.backend = RenderBackendKind::Offscreen;
-    o.width = 1280;
-    o.height = 720;
-    o.multisamples = multisamples;
-    if (!installRender(*engine, o)) return false;
-    renderer = engine->system<Renderer>();
+    renderer = makeOffscreenEngine(engine, multisamples);
+    if (!renderer) return false;
     World& w = engine->world();
     GameObject* cam = w.createObject("Cam");
     cam->setTag("MainCamera");
