@@ -14,13 +14,6 @@ float angleDegrees(Quat a, Quat b) {
   return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))));
 }
 
-// Stands in for the player's combat controller: counts special attacks.
-struct SpecialCounter : Component {
-  int specials = 0;
-  void SpecialAttack() { ++specials; }
-  static void reflect(Reflect<SpecialCounter>& r) { r.op("SpecialAttack", &SpecialCounter::SpecialAttack); }
-};
-
 TEST_F(RosterTest, LevelStartSwitchesOnTheChosenHerosRobotOnly) {
   struct Case {
     int currentPlayer;
@@ -211,22 +204,28 @@ TEST_F(RosterTest, TransformerCheepaShowsTheGiantButtonInGiantLevelsWhileARobotI
   EXPECT_FALSE(levels().giveIsGiantUse(5)) << "a level with no entry does not use the giant";
 }
 
+// The special button asks the first player combat controller of the scene, by name: with
+// two heroes carrying one, only the first one's special attack starts. Neither has a
+// special attack set, so the one that answers says so with its own object's name.
 TEST_F(RosterTest, TheSpecialButtonAsksTheFirstPlayerControllerOfTheScene) {
-  const TypeInfo* known = TypeRegistry::get().find("PlayerController");
-  if (known && known->cppType != &typeid(SpecialCounter))
-    GTEST_SKIP() << "the player's combat controller is registered: its own tests cover the special attack";
-  registerComponent<SpecialCounter>("PlayerController");
   ASSERT_TRUE(load());
   Button* special = any("Canvas/Special")->getComponent<Button>();
   ASSERT_TRUE(special->click()) << "no controller in the scene: nothing happens";
-  auto* first = any("Hero0")->addComponent<SpecialCounter>();
-  auto* second = any("Hero1")->addComponent<SpecialCounter>();
-  any("Hero1")->setActive(true);
-  special->click();
-  special->click();
-  EXPECT_EQ(first->specials, 2);
-  EXPECT_EQ(second->specials, 0);
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+  ASSERT_NE(any("Hero0")->addComponent("PlayerController"), nullptr);
+  ASSERT_NE(any("Hero1")->addComponent("PlayerController"), nullptr);
+  any("Hero1")->setActive(true);
+  step(1, 0.02f);
+  special->click();
+  special->click();
+  int first = 0, second = 0;
+  for (const LogLine& l : log->lines()) {
+    if (l.level != LogLevel::Error) continue;
+    first += l.text.starts_with("PlayerController on \"Hero0\": special attack");
+    second += l.text.starts_with("PlayerController on \"Hero1\"");
+  }
+  EXPECT_EQ(first, 2) << log->dump();
+  EXPECT_EQ(second, 0) << log->dump();
 }
 
 // Broken scenes: one error line naming the object and the field, and the game goes on.
