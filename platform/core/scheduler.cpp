@@ -40,8 +40,11 @@ RoutineHandle Scheduler::start(Component& host, Routine routine) {
   e->lastRunFrame = engine_.time().frameCount();
   h.promise().entry = e;
   routines_.push_back(std::move(entry));
+  // A routine that ends before its first wait is reaped inside resume when no routine
+  // phase is running, so the id is kept first.
+  const RoutineHandle handle{e->id};
   resume(*e);
-  return RoutineHandle{e->id};
+  return handle;
 }
 
 void Scheduler::resume(RoutineEntry& e) {

@@ -30,6 +30,11 @@ class Waiter : public Component {
     co_await WaitSeconds{0.1f};
     log.push_back("inner-end");
   }
+  // Ends before its first wait.
+  Routine quick() {
+    log.push_back("quick");
+    co_return;
+  }
   Routine outer() {
     co_await inner();
     log.push_back("outer-after");
@@ -115,6 +120,17 @@ TEST_F(RoutinesTest, StopAllAndDestructionEndRoutines) {
   world().destroy(obj);
   step(30);
   EXPECT_EQ(engine().scheduler().routineCount(), 0);
+}
+
+// A routine that ends before its first wait, started outside the routine phase, is done and
+// gone when start returns; its handle is still a fresh one (the sanitized build once caught
+// start reading the freed entry here).
+TEST_F(RoutinesTest, ARoutineThatEndsAtOnceIsDoneWhenStartReturns) {
+  const RoutineHandle first = w->startRoutine(w->quick());
+  const RoutineHandle second = w->startRoutine(w->quick());
+  EXPECT_EQ(w->log, (std::vector<std::string>{"quick", "quick"}));
+  EXPECT_NE(first.id, second.id);
+  EXPECT_EQ(engine().scheduler().routineCount(*w), 0);
 }
 
 TEST_F(RoutinesTest, NamedCallsSurviveTheObjectGoingOffAndCanBeCancelled) {
