@@ -81,11 +81,12 @@ class TornadoTest : public EnemyTest {
 
 TEST_F(TornadoTest, HeldObjectsAreLetGoBeyondTheReachFromTheVolumesCentre) {
   // The volume sits 5 m above the tornado's origin; the reach is measured from its centre,
-  // the catching from the origin, so objects 20 m above the centre are out of the catch but
-  // on the edge of the reach.
+  // the catching from the origin, so objects 20 m from the centre, above it or level with it,
+  // are out of the catch but on the edge of the reach.
   Json objects = Json::array({tornadoJson({}, 1.0f, Vec3(0, 5, 0))});
+  float x = 0;
   for (const char* n : {"Exact", "Hair", "FarA", "FarB", "Near"})
-    objects.push_back(crateJson({.name = n, .position = {0, 0, 10}, .mass = 1}));
+    objects.push_back(crateJson({.name = n, .position = {x++, 0, 10}, .mass = 1}));  // apart: no shoves
   ASSERT_TRUE(load(objects));
   step(1, kFrame);
   for (const char* n : {"Exact", "Hair", "FarA", "FarB", "Near"}) {
@@ -94,7 +95,7 @@ TEST_F(TornadoTest, HeldObjectsAreLetGoBeyondTheReachFromTheVolumesCentre) {
   }
   ASSERT_EQ(tornado().thisCollider->bounds().center, Vec3(0, 5, 0));
   obj("Exact")->setPosition({0, 25, 0});
-  obj("Hair")->setPosition({0, std::nextafter(25.0f, 30.0f), 0});
+  obj("Hair")->setPosition({0, 5, std::nextafter(20.0f, 30.0f)});
   obj("FarA")->setPosition({0, 40, 0});
   obj("FarB")->setPosition({0, 41, 0});  // next to FarA in the hold list: both go in one frame
   step(1, kFrame);
