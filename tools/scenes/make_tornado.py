@@ -39,13 +39,13 @@ def column(scale):
                                        for k, v in fields.items()})]}
     return [
         # The core: narrow, fast and dense; it reaches the top of the volume.
-        layer("Core", 0.2, "fx/tornado_swirl", emissionRate=70, lifetime=1.2, speed=6.5, spread=7, size=1.3,
+        layer("Core", 0.2, "fx/tornado_swirl", emissionRate=70, lifetime=1.2, speed=6.5, spread=9, size=1.3,
               maxParticles=120, startColor=[0.82, 0.85, 0.9, 0.85], endColor=[0.62, 0.66, 0.72, 0]),
         # The veil: wider and slower, so the column widens toward its top.
-        layer("Veil", 0.6, "fx/tornado_swirl", emissionRate=40, lifetime=1.8, speed=4.0, spread=18, size=2.4,
+        layer("Veil", 0.6, "fx/tornado_swirl", emissionRate=45, lifetime=1.9, speed=4.2, spread=24, size=2.8,
               maxParticles=100, startColor=[0.7, 0.74, 0.8, 0.55], endColor=[0.55, 0.58, 0.64, 0]),
         # Dust at the foot: thrown out sideways and falling back.
-        layer("Dust", 0.1, "fx/tornado_dust", emissionRate=30, lifetime=1.0, speed=2.5, spread=80, size=1.1,
+        layer("Dust", 0.1, "fx/tornado_dust", emissionRate=36, lifetime=1.1, speed=3.5, spread=85, size=1.4,
               gravity=0.3, maxParticles=50, startColor=[0.62, 0.52, 0.4, 0.8], endColor=[0.5, 0.42, 0.32, 0]),
     ]
 
