@@ -7,6 +7,7 @@
 #include "combat/generic_hooks.h"
 #include "combat/health_pack.h"
 #include "combat/hit_reaction.h"
+#include "combat/tornado.h"
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
 #include "platform/anim/state_hook.h"
@@ -39,6 +40,10 @@ void registerCombatComponents() {
   registerComponent<FieldOfView>("FieldOfView");
   registerComponent<AIHitBoxDamage>("AIHitBoxDamage");
   registerComponent<HitReaction>("HitReaction");
+  registerComponent<Tornado>("Tornado");
+  registerComponent<TornadoFlyActivator>("TornadoFlyActivator");
+  registerComponent<TornadoControl>("TornadoControl");
+  registerComponent<ThrowableTornado>("ThrowableTornado");
   registerStateHook<AIAttackBehaviour>("AIAttackBehaviour");
   registerStateHook<SendMessageBehaviour>("SendMessageBehaviour");
   registerStateHook<NoCollidersBehavior>("NoCollidersBehavior");

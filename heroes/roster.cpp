@@ -148,8 +148,10 @@ void Manager::onStart() {
     if (Button* b = special->getComponent<Button>()) b->onClick.addListener(specialAttackClicked);
 }
 
-void Manager::onFrame() {
-  // The tornado's pull and a change of form would fight over the body.
+void Manager::onLateFrame() {
+  // The tornado's pull and a change of form would fight over the body. Presses are read at
+  // the start of a frame, so the button must follow the flag as the tornado left it at the
+  // end of the last one, whichever of the two stepped first.
   if (Image* img = TransformButton.get())
     if (Button* b = img->gameObject().getComponent<Button>()) b->setInteractable(!pullingObjects);
 }

@@ -127,7 +127,9 @@ class Manager : public Component {
 
   void onCreate() override;
   void onStart() override;
-  void onFrame() override;
+  // After every frame step, so that a tornado's flag written this frame holds the button
+  // before the next press is read.
+  void onLateFrame() override;
   void onDestroy() override;
   static void reflect(Reflect<Manager>& r);
 
