@@ -2,11 +2,13 @@
 
 #include "combat/ai_hit_box_damage.h"
 #include "combat/base_behaviour.h"
+#include "combat/enemies_area.h"
 #include "combat/enemy_hooks.h"
 #include "combat/field_of_view.h"
 #include "combat/generic_hooks.h"
 #include "combat/health_pack.h"
 #include "combat/hit_reaction.h"
+#include "combat/shooting_behaviour.h"
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
 #include "platform/anim/state_hook.h"
@@ -39,7 +41,12 @@ void registerCombatComponents() {
   registerComponent<FieldOfView>("FieldOfView");
   registerComponent<AIHitBoxDamage>("AIHitBoxDamage");
   registerComponent<HitReaction>("HitReaction");
+  registerComponent<ShootingBehaviour>("ShootingBehaviour");
+  registerComponent<BulletAttribute>("BulletAttribute");
+  registerComponent<BulletScript>("BulletScript");
+  registerComponent<EnemiesArea>("EnemiesArea");
   registerStateHook<AIAttackBehaviour>("AIAttackBehaviour");
+  registerStateHook<FallbackShots>("FallbackShots");
   registerStateHook<SendMessageBehaviour>("SendMessageBehaviour");
   registerStateHook<NoCollidersBehavior>("NoCollidersBehavior");
   registerStateHook<RootMotionBehaviour>("RootMotionBehaviour");
