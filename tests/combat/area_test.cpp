@@ -23,6 +23,10 @@ class AreaTest : public ShooterTest {
     ShooterTest::SetUp();
     // The test rifleman's look: a body part under a part batch, a visor beside it, and a
     // bent body part of its own.
+    // Every rifleman shares its body material, as copies of a model share theirs.
+    std::filesystem::create_directories(root_ / "resources" / "materials");
+    std::ofstream(root_ / "resources" / "materials" / "test_rifleman_body.mat.json")
+        << R"({"name": "Rifleman.body", "color": [0.5, 0.5, 0.5]})";
     Json t = readTemplate("EnemyRifle");
     Json& top = t["objects"][0];
     top["components"].push_back(Json{{"type", "PartBatch"}});
@@ -30,13 +34,13 @@ class AreaTest : public ShooterTest {
       if (c["type"] == "Animator") c["fields"]["controller"] = "anim/enemy_shooter/shooter";
     top["children"].push_back(Json::parse(R"({"name": "Torso", "position": [0, 1.2, 0], "components": [
       {"type": "MeshFilter", "fields": {"primitive": "Box"}},
-      {"type": "MeshRenderer", "fields": {"materials": [{"name": "Rifleman.body", "color": [0.5, 0.5, 0.5]}]}}]})"));
+      {"type": "MeshRenderer", "fields": {"materials": ["materials/test_rifleman_body"]}}]})"));
     top["children"].push_back(Json::parse(R"({"name": "Visor", "position": [0, 1.7, 0.2], "components": [
       {"type": "MeshFilter", "fields": {"primitive": "Box"}},
       {"type": "MeshRenderer", "fields": {"materials": [{"name": "Rifleman.visor", "color": [0.1, 0.8, 0.9]}]}}]})"));
     top["children"].push_back(Json::parse(R"({"name": "Legs", "position": [0, 0.5, 0], "components": [
       {"type": "SkinnedMeshRenderer", "fields": {"primitive": "Box", "materials": [
-        {"name": "trim"}, {"name": "Rifleman.body.legs", "color": [0.5, 0.5, 0.5]}]}}]})"));
+        {"name": "trim"}, "materials/test_rifleman_body"]}}]})"));
     writeTemplate("EnemyRifle", t);
     GameManager::Instance().Objectives = 5;
   }
@@ -62,6 +66,10 @@ class AreaTest : public ShooterTest {
                                                                             Json{{"type", "EnemiesArea"}, {"fields", fields}}})},
                                                 {"children", children}}})}};
     loadShooterStreet({0, 0, 40}, Json::array({area}));
+    // A second shape on the player's body: both come into the trigger in the same step.
+    GameObject* feet = world().createObject("Feet", obj("Player"));
+    feet->setLayer(10);
+    feet->addComponent<SphereShape>();
   }
   EnemiesArea* area() { return obj("Zone/Area")->getComponent<EnemiesArea>(); }
   void enter() { obj("Player")->setPosition({2, 0, -3}); }
@@ -148,7 +156,7 @@ TEST_F(AreaTest, WaveSizeIsTwoToMaxNewEnemies) {
       log->clear();
       loadArea({.fields = {{"maxNewEnemies", c.maxNewEnemies}}, .firstWave = 0});
       enter();
-      play(2.0f);
+      play(1.6f);  // three spawns, half a second apart
       const int n = static_cast<int>(area()->enemiesInThisArea.size());
       EXPECT_TRUE(c.allowed.count(n)) << n;
       EXPECT_TRUE(log->hasInfo("Spawned enemies... " + std::to_string(n)));

@@ -112,7 +112,10 @@ TEST_F(ShooterTest, BulletsGoBackToThePoolByWhatTheyHit) {
   const double hitAt = engine().time().time();
   EXPECT_FLOAT_EQ(playerHealth(), health0 - s->ShootDamage);
   EXPECT_TRUE(effect->activeInHierarchy());
-  play(1.9f);
+  // The player steps into the bullet while its effect shows: it struck already.
+  play(0.5f);
+  obj("Player")->setPosition(bullet->position() + Vec3(0.0f, -1.0f, 0.3f));
+  play(1.4f);
   EXPECT_TRUE(p->isSpawned(bullet));
   EXPECT_TRUE(effect->activeInHierarchy()) << "the effect shows until the bullet goes back";
   EXPECT_FLOAT_EQ(playerHealth(), health0 - s->ShootDamage) << "a bullet strikes once";
