@@ -239,5 +239,61 @@ TEST_F(ShooterTest, FallbackShotsFireOnlyForClipsWithoutEvents) {
   EXPECT_EQ(silentShots->second, 2);
 }
 
+// A particle stream of bullets: its hit effect goes where the particles strike and plays.
+TEST_F(ShooterTest, BulletScriptPutsTheHitEffectWhereTheStreamStrikes) {
+  setParticleRaycast([](Engine& e, Vec3 from, Vec3 to, uint32_t mask) -> std::optional<ParticleRayHit> {
+    PhysicsWorld* physics = e.system<PhysicsWorld>();
+    const Vec3 d = to - from;
+    if (!physics || glm::length(d) <= 0.0f) return std::nullopt;
+    auto hit = physics->raycast(from, glm::normalize(d), glm::length(d), LayerMask(mask), QueryTriggers::Ignore);
+    if (!hit || !hit->object()) return std::nullopt;
+    return ParticleRayHit{hit->point, hit->normal, hit->object()};
+  });
+  struct Unwire {
+    ~Unwire() { setParticleRaycast(nullptr); }
+  } unwire;
+  loadShooterStreet({0, 0, 60}, Json::parse(R"([
+    {"name": "Wall", "position": [0, 1, 5.2], "components": [{"type": "BoxShape", "fields": {"size": [6, 4, 0.4]}}]},
+    {"name": "Gun", "position": [0, 1, 0], "components": [
+      {"type": "ParticleEffect", "fields": {"speed": 20, "spread": 0, "emissionRate": 20, "lifetime": 2, "collide": true}},
+      {"type": "BulletScript", "fields": {"hitEffect": "Spark"}}]},
+    {"name": "Spark", "components": [{"type": "ParticleEffect", "fields": {"playOnAwake": false, "looping": false, "burst": 5}}]}])"));
+  auto* spark = obj("Spark")->getComponent<ParticleEffect>();
+  EXPECT_FALSE(spark->isPlaying());
+  play(1.0f);
+  EXPECT_TRUE(spark->isPlaying());
+  EXPECT_NEAR(obj("Spark")->position().z, 5.0f, 0.01f) << "on the wall's face";
+  EXPECT_NEAR(obj("Spark")->position().y, 1.0f, 0.01f);
+}
+
+// The game's shooter templates on their models: they load whole, their muzzles are the
+// models' own, and a shot leaves the muzzle as a pooled bullet. (Until the models are in the
+// data folder there is nothing to check.)
+TEST_F(EnemyTest, ShooterTemplatesLoadOnTheirModels) {
+  registerAudioComponents();
+  for (const char* model : {"enemy_rifle", "enemy_gunner", "bullet"})
+    if (!std::filesystem::exists(defaultDataRoot() / "resources" / "models" / (std::string(model) + ".glb")))
+      GTEST_SKIP() << "models/" << model << " is not in the data folder yet";
+  installAudio(engine(), true);
+  Json objects = streetJson({0, 0, 8});
+  objects.push_back(Json{{"template", "BulletPool"}});
+  objects.push_back(Json{{"template", "EnemyRifle"}, {"name", "Rifle"}, {"position", {-2, 0, 0}}});
+  objects.push_back(Json{{"template", "EnemyGunner"}, {"name", "Gunner"}, {"position", {2, 0, 0}}});
+  ASSERT_TRUE(loadSceneText(Json{{"objects", objects}}.dump()));
+  step();
+  for (const char* name : {"Rifle", "Gunner"}) {
+    SCOPED_TRACE(name);
+    auto* s = obj(name)->getComponent<ShootingBehaviour>();
+    ASSERT_TRUE(s && s->LookObject && s->LookObject1);
+    EXPECT_EQ(s->LookObject->name(), "Muzzle.A");
+    EXPECT_EQ(s->LookObject1->name(), "Muzzle.B");
+    s->View->Target = obj("Player");
+    s->InstantiateBullet();
+    s->InstantiateBullet1();
+  }
+  EXPECT_EQ(SpawnPool::find(engine(), "VBullet")->spawnedCount(), 4);
+  EXPECT_EQ(log->count(LogLevel::Error, ""), 0) << log->dump();
+}
+
 }  // namespace
 }  // namespace ts::test
