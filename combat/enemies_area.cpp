@@ -95,7 +95,11 @@ void EnemiesArea::SpawnSecondaryEnemiesIfPreviousDead() {
 }
 
 Routine EnemiesArea::SpawnEnemies(int howMany, float delay) {
-  if (!dataOk_) co_return;
+  if (!dataOk_) {
+    // No second wave to wait for: the area is done once its first wave is.
+    startChecking = true;
+    co_return;
+  }
   Random& random = engine().random();
   World& world = engine().world();
   for (int i = 0; i < howMany; ++i) {

@@ -223,7 +223,7 @@ TEST_F(AreaTest, BadDesignerDataIsNamed) {
     const char* what;
     Json fields;
     const char* error;
-    int wave;  // enemies spawned after entering (-1: none)
+    int wave;  // enemies spawned after entering
   } cases[] = {
       {"no spawn points", {{"secondarySpawnPoints", Json::array()}}, "field \"secondarySpawnPoints\" is empty", 0},
       {"no kinds", {{"enemyPrefabs", Json::array()}}, "field \"enemyPrefabs\" is empty", 0},
@@ -234,11 +234,16 @@ TEST_F(AreaTest, BadDesignerDataIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log->clear();
+    GameManager::Instance().Objectives = 5;
     loadArea({.fields = c.fields, .firstWave = 0});
     EXPECT_TRUE(log->hasError(std::string("EnemiesArea on \"Zone/Area\": ") + c.error)) << log->dump();
+    play(1.5f);
+    EXPECT_EQ(objectives(), 5);
     enter();
     play(2.0f);
     EXPECT_EQ(static_cast<int>(area()->enemiesInThisArea.size()), c.wave);
+    // Without a second wave the area is done with its first (none here) once the hero came.
+    EXPECT_EQ(objectives(), c.wave == 0 ? 4 : 5);
   }
 }
 
