@@ -5,6 +5,7 @@
 
 #include "flow/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/kit/minimap.h"
@@ -150,6 +151,9 @@ bool EnemiesArea::AllPreviousEnemiesDead() const {
 
 void EnemiesArea::CheckDead() {
   if (reported_ || !startChecking || !AllPreviousEnemiesDead()) return;
+  // While the wave is still coming (the area's only routine), enemies that fell early do not
+  // finish the area.
+  if (engine().scheduler().routineCount(*this) > 0) return;
   reported_ = true;
   GameManager::Instance().TaskComplete();
   if (isInvoking("CheckDead")) cancelInvoke("CheckDead");

@@ -40,7 +40,8 @@ class EnemiesArea : public Component {
   TemplateRef Particle;                             // the spawn effect
   bool startChecking = false;                       // the second wave has begun: the death check is live
 
-  // Reports the objective once every enemy of the area is dead (after the second wave began).
+  // Reports the objective once every enemy of the area is dead (after the second wave began
+  // and while none of it is still to come).
   void CheckDead();
   // Every entry gone (destroyed, or never a shooter) or dead; true for an empty list.
   bool AllPreviousEnemiesDead() const;

@@ -202,6 +202,23 @@ TEST_F(AreaTest, FirstWaveBeatenEarlyReportsOnlyWithTheSecondWave) {
   EXPECT_EQ(objectives(), 4);
 }
 
+// Enemies of the wave that fall and are removed before the rest of it has come do not
+// finish the area.
+TEST_F(AreaTest, AWaveStillComingIsNotDone) {
+  loadArea({.fields = {{"maxNewEnemies", 2}, {"particleTime", 5.0}}, .firstWave = 0});
+  enter();
+  ASSERT_TRUE(playUntil([&] { return area()->enemiesInThisArea.size() == 1; }, 5.5f));
+  killAll();
+  play(4.8f);  // the first is removed after 3 s and checked twice; the second comes 5 s after it
+  ASSERT_FALSE(area()->enemiesInThisArea[0]);
+  EXPECT_EQ(area()->enemiesInThisArea.size(), 1u);
+  EXPECT_EQ(objectives(), 5);
+  ASSERT_TRUE(playUntil([&] { return area()->enemiesInThisArea.size() == 2; }, 1.0f));
+  killAll();
+  play(4.5f);
+  EXPECT_EQ(objectives(), 4);
+}
+
 // A kind without a ShootingBehaviour leaves an empty entry, which counts as dead.
 TEST_F(AreaTest, ASpawnedKindWithoutAShooterCountsAsDead) {
   loadArea({.fields = {{"enemyPrefabs", Json::parse(R"([{"EnemyPrefab": "NoShooter", "Textures": [{"name": "x"}]}])")},
