@@ -91,16 +91,12 @@ void EnemiesArea::onTriggerEnter(Collider& other, Collider& self) {
 
 void EnemiesArea::SpawnSecondaryEnemiesIfPreviousDead() {
   const int howMany = engine().random().range(2, std::max(2, maxNewEnemies) + 1);
-  startRoutine(SpawnEnemies(howMany, particleTime));
+  if (dataOk_) startRoutine(SpawnEnemies(howMany, particleTime));
+  else startChecking = true;  // no second wave to wait for: the area is done once its first wave is
   Log::info("Spawned enemies... ", howMany);
 }
 
 Routine EnemiesArea::SpawnEnemies(int howMany, float delay) {
-  if (!dataOk_) {
-    // No second wave to wait for: the area is done once its first wave is.
-    startChecking = true;
-    co_return;
-  }
   Random& random = engine().random();
   World& world = engine().world();
   for (int i = 0; i < howMany; ++i) {
@@ -110,6 +106,8 @@ Routine EnemiesArea::SpawnEnemies(int howMany, float delay) {
     if (!point) {
       Log::warn("EnemiesArea on \"", gameObject().path(), "\": field \"secondarySpawnPoints[", pos,
                 "]\" is gone; that enemy is not spawned");
+      // The wave keeps its pace (and the routine always waits before it ends).
+      co_await WaitSeconds{delay};
       continue;
     }
     // The effect points up; it removes itself.
