@@ -2,12 +2,14 @@
 
 #include "combat/ai_hit_box_damage.h"
 #include "combat/base_behaviour.h"
+#include "combat/enemies_area.h"
 #include "combat/enemy_hooks.h"
 #include "combat/field_of_view.h"
 #include "combat/generic_hooks.h"
 #include "combat/health_pack.h"
 #include "combat/hit_reaction.h"
 #include "combat/tornado.h"
+#include "combat/shooting_behaviour.h"
 #include "flow/kiv_game_controller.h"
 #include "heroes/roster.h"
 #include "platform/anim/state_hook.h"
@@ -44,7 +46,12 @@ void registerCombatComponents() {
   registerComponent<TornadoFlyActivator>("TornadoFlyActivator");
   registerComponent<TornadoControl>("TornadoControl");
   registerComponent<ThrowableTornado>("ThrowableTornado");
+  registerComponent<ShootingBehaviour>("ShootingBehaviour");
+  registerComponent<BulletAttribute>("BulletAttribute");
+  registerComponent<BulletScript>("BulletScript");
+  registerComponent<EnemiesArea>("EnemiesArea");
   registerStateHook<AIAttackBehaviour>("AIAttackBehaviour");
+  registerStateHook<FallbackShots>("FallbackShots");
   registerStateHook<SendMessageBehaviour>("SendMessageBehaviour");
   registerStateHook<NoCollidersBehavior>("NoCollidersBehavior");
   registerStateHook<RootMotionBehaviour>("RootMotionBehaviour");
