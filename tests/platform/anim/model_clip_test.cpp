@@ -1,7 +1,7 @@
 // Animation clips from model files ("models/NAME#Clip"): their keys at chosen times
 // (linear and step), clips played by a controller graph on a placed model, the skinned
-// strip bending under its clip, root motion from the animations' extras, and the clips
-// the engine refuses.
+// strip bending under its clip, root motion and timed events from the animations' extras,
+// and the clips the engine refuses.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,26 @@ namespace {
 using test::degreesAbout;
 using test::sameRotation;
 
+// Takes the calls a model clip's events make on its object, in order.
+struct CueProbe : Component {
+  std::vector<std::string> calls;
+  void LeftFoot() { calls.push_back("LeftFoot"); }
+  void RightFoot() { calls.push_back("RightFoot"); }
+  void ShowTrail(float scale) { calls.push_back("ShowTrail " + std::to_string(scale).substr(0, 4)); }
+  void Flag(bool on) { calls.push_back(on ? "Flag on" : "Flag off"); }
+  void Say(std::string text) { calls.push_back("Say " + text); }
+  void Count(int n) { calls.push_back("Count " + std::to_string(n)); }
+  static void reflect(Reflect<CueProbe>& r) {
+    r.op("LeftFoot", &CueProbe::LeftFoot).op("RightFoot", &CueProbe::RightFoot).op("ShowTrail", &CueProbe::ShowTrail);
+    r.op("Flag", &CueProbe::Flag).op("Say", &CueProbe::Say).op("Count", &CueProbe::Count);
+  }
+};
+
 class ModelClipTest : public test::ModelTest {
  protected:
   void SetUp() override {
     registerAnimComponents();
+    registerComponent<CueProbe>("CueProbe");
     ModelTest::SetUp();
     installAnim(engine());
     std::filesystem::create_directories(root / "resources" / "anim");
@@ -30,6 +46,8 @@ class ModelClipTest : public test::ModelTest {
       {"name": "Bend", "clip": "models/strip#Bend"}]}]})";
     std::ofstream(root / "resources" / "anim" / "stride.json") << R"({"layers": [{"name": "Base", "states": [
       {"name": "Stride", "clip": "models/strip#Stride"}]}]})";
+    std::ofstream(root / "resources" / "anim" / "cue.json") << R"({"layers": [{"name": "Base", "states": [
+      {"name": "Cue", "clip": "models/strip#Cue"}, {"name": "CueText", "clip": "models/strip#CueText"}]}]})";
   }
   std::shared_ptr<AnimClip> clip(const std::string& path) { return engine().resources().load<AnimClip>(path); }
   const JointTrack* track(const AnimClip& c, const std::string& path) {
@@ -186,6 +204,48 @@ TEST_F(ModelClipTest, RootMotionFromTheExtrasIsAnEvenStraightStridePerCycle) {
       << log->dump();
   EXPECT_TRUE(log->hasWarning("strip.glb")) << log->dump();
   EXPECT_EQ(log->count(LogLevel::Warning, "\"Stride\""), 0) << log->dump();
+}
+
+// "Cue" (1 s, one shot) lists its events in its extras out of order, with one fault in each
+// of its last five entries; "CueText" has its list as a JSON text, as a Blender text
+// property exports it. The good ones are called on the object's components, in time order,
+// once each, with their args; the bad ones are warnings naming file, animation and entry.
+TEST_F(ModelClipTest, EventsFromTheExtrasAreCalledOnTheModelsComponents) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Strip", "model": "models/strip",
+    "components": [{"type": "Animator", "fields": {"controller": "anim/cue"}}, {"type": "CueProbe"}]}]})"));
+  auto* probe = find("Strip")->getComponent<CueProbe>();
+  ASSERT_TRUE(probe);
+  step(90);  // 1.5 s: past the one-shot clip's end, which fires nothing again
+  const std::vector<std::string> expected = {"LeftFoot", "Flag on", "Say Spark", "Count 3", "ShowTrail 0.35"};
+  EXPECT_EQ(probe->calls, expected) << log->dump();
+
+  struct Fault {
+    const char* text;
+  } faults[] = {
+      {"animation \"Cue\": \"events\" entry 5: expected {\"time\": seconds, \"op\": \"Name\"}"},
+      {"animation \"Cue\": \"events\" entry 6 (\"Late\"): \"time\" is not a number of seconds"},
+      {"animation \"Cue\": \"events\" entry 7 (\"Odd\"): \"arg\" is not a number, a text or a bool"},
+      {"animation \"Cue\": \"events\": \"After\" at 3 s comes after the clip's end (1 s)"},
+      {"animation \"Cue\": \"events\" entry 9: expected"},
+  };
+  for (const Fault& f : faults) {
+    EXPECT_EQ(log->count(LogLevel::Warning, f.text), 1) << f.text << "\n" << log->dump();
+  }
+  EXPECT_TRUE(log->hasWarning("strip.glb")) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning, "\"CueText\""), 0) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning, "no receiver"), 0) << log->dump();
+
+  auto cue = clip("models/strip#Cue");
+  ASSERT_TRUE(cue);
+  ASSERT_EQ(cue->events.size(), 5u);
+  EXPECT_FLOAT_EQ(cue->events.front().time, 0.25f);
+  EXPECT_FLOAT_EQ(cue->events.back().time, 0.75f);
+
+  // The list written as a JSON text reads the same; this one loops, so it fires each cycle.
+  probe->calls.clear();
+  find("Strip")->getComponent<Animator>()->play("CueText");
+  step(120);  // 2 s: two cycles
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"RightFoot", "RightFoot"})) << log->dump();
 }
 
 TEST_F(ModelClipTest, RefusedAndUnknownClipsSayWhy) {
