@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
 
 #include "platform/anim/anim.h"
@@ -326,6 +328,16 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       {"Idle", 1.0f}, {"Walk", 1.0f}, {"Attack1", 0.9f}, {"Attack2", 1.1f}, {"Attack3", 0.9f},
       {"Hit", 0.5f},  {"Dead", 1.6f}, {"Special", 1.6f}};
   const std::set<std::string> looping = {"Idle", "Walk", "Run", "Airborne", "Crouch"};
+  // The feet land at the start of their planted phase; the hand reaches the grip at 0.32 s
+  // (lets go at 0.48 s); a blade's trail shows from the wind-up's end to the held follow-through.
+  const std::map<std::string, std::string> heroCalls = {
+      {"Walk", "LeftFoot@0.00 RightFoot@0.50"},
+      {"Run", "LeftFoot@0.00 RightFoot@0.30"},
+      {"SwordOut", "MakeSwordInHand@0.32"},
+      {"SwordBack", "MakeSwordInHand@0.48"},
+      {"Sword1", "ShowTrail@0.20(1) HideTrail@0.50"},
+      {"Sword2", "ShowTrail@0.20(1) HideTrail@0.50"},
+      {"SwordSpecial", "ShowTrail@0.44(0.35) HideTrail@0.80"}};
   const std::vector<std::pair<std::string, float>> catClips = {{"Idle", 2.0f}, {"Walk", 1.0f}, {"Run", 0.6f}};
   const std::vector<std::string> cat = {"CatMesh", "Root", "Spine1", "Spine2", "Neck", "Head", "Tail3", "FrontPaw.L", "HindPaw.R"};
   enum Kind { kRobot, kEnemy, kVehicle, kCat, kProp };
@@ -392,6 +404,15 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       EXPECT_NEAR(clip->duration, seconds, 1e-3f) << name;
       EXPECT_EQ(clip->loop, looping.count(name) > 0) << name;
       EXPECT_GE(clip->tracks.size(), 16u) << name << ": every joint is keyed";
+      // The heroes' clips call the body's footsteps, sword and trail; nothing else calls.
+      std::string calls;
+      for (const AnimEvent& e : clip->events) {
+        char at[16];
+        std::snprintf(at, sizeof at, "%.2f", e.time);
+        calls += (calls.empty() ? "" : " ") + e.op + "@" + at + (e.arg.isNone() ? "" : "(" + e.arg.describe() + ")");
+      }
+      const auto expected = c.kind == kRobot && heroCalls.count(name) ? heroCalls.at(name) : std::string();
+      EXPECT_EQ(calls, expected) << name;
     }
     world().destroy(root);
   }
