@@ -329,9 +329,10 @@ def brawler_template():
         ],
         "nodes": nodes,
         "children": [
-            # The bar over the head: BaseBehaviour fills FG and hides the bar (FG's
-            # grandparent) at death.
-            {"name": "HealthBar", "position": [0, 2.35, 0], "components": [rect((0, 0), (1.0, 0.12))], "children": [
+            # The bar over the head, a world-space canvas 1 m x 0.12 m facing the camera:
+            # BaseBehaviour fills FG and hides the bar (FG's grandparent) at death.
+            {"name": "HealthBar", "position": [0, 2.35, 0], "components": [
+                comp("Canvas", renderMode="WorldSpace", worldSize=[100, 12], metresPerUnit=0.01)], "children": [
                 {"name": "Frame", "components": [fill(), comp("Image", color=[0.08, 0.08, 0.1, 0.85], raycastTarget=False)],
                  "children": [{"name": "FG", "components": [
                      fill(), comp("Image", color=[0.85, 0.16, 0.12, 1], type="Filled", fillMethod="Horizontal",
