@@ -124,6 +124,29 @@ TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
   start(5, "fight_lose.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true);
   step(1);
   EXPECT_EQ(text("Canvas/Instruction"), "Beat the street brawlers: 3 left");
+  // Each brawler in view shows its health bar where its head projects, under the HUD.
+  {
+    Camera* cam = Camera::current(engine());
+    ASSERT_TRUE(cam);
+    const std::vector<UiDrawItem> items = engine().system<UiSystem>()->drawList();
+    int bars = 0;
+    bool screenSeen = false, barAfterHud = false;
+    for (const UiDrawItem& item : items) {
+      GameObject& o = item.graphic->gameObject();
+      const bool world = rootCanvasOf(o)->worldSpace();
+      screenSeen = screenSeen || !world;
+      barAfterHud = barAfterHud || (world && screenSeen);
+      if (!world || o.name() != "FG") continue;
+      ++bars;
+      const Vec3 head = cam->worldToScreenPoint(o.parent()->parent()->position());
+      EXPECT_GT(head.z, 0.0f);
+      EXPECT_NEAR(item.screenRect.x + item.screenRect.z / 2, head.x, 0.5f);
+      EXPECT_NEAR(item.screenRect.y + item.screenRect.w / 2, head.y, 0.5f);
+      EXPECT_FALSE(item.hittable);
+    }
+    EXPECT_GE(bars, 1) << "a brawler in view";
+    EXPECT_FALSE(barAfterHud) << "the bars draw first, under the HUD";
+  }
   auto* health = obj("Roster")->getComponent<HealthManager>();
   ASSERT_TRUE(health);
   EXPECT_EQ(health->playerHealth, 100.0f);
@@ -135,6 +158,7 @@ TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
   EXPECT_EQ(clicks->errors, "");
   ASSERT_TRUE(health->PlayerDead) << "the brawlers' fists take the health (lowest " << lowest << ")";
   EXPECT_LE(health->playerHealth, 0.0f);
+  EXPECT_EQ(log->count(LogLevel::Info, "Level 5 lost: reason 1 (Your hero was defeated)"), 1) << log->dump();
   EXPECT_FALSE(shown("Canvas/RobotControls"));
   EXPECT_FALSE(shown("Canvas/LevelFailed")) << "the panel waits for the fall";
   play(3.5f);
