@@ -780,11 +780,14 @@ class Reader {
         anim.duration = std::max(anim.duration, out.times.back());
         anim.channels.push_back(std::move(out));
       }
-      // A one-shot clip stops at its end: a call after it would never come.
+      // A call after the clip's end never comes; nor, in a one-shot clip, one at its very
+      // end, where the clip stops (a loop's end is its next cycle's start).
+      const bool once = anim.loop.has_value() && !*anim.loop;
       std::erase_if(anim.events, [&](const ModelAnimationEvent& e) {
-        if (e.time <= anim.duration) return false;
+        if (e.time < anim.duration || (!once && e.time == anim.duration)) return false;
         Log::warn("model \"", out_.file, "\": ", what, ": \"events\": ", inQuotes(e.op), " at ", e.time,
-                  " s comes after the clip's end (", anim.duration, " s); left out");
+                  " s comes ", once ? "at or after" : "after", " the clip's end (", anim.duration,
+                  " s), so it would never be called; left out");
         return true;
       });
       anims->animations.push_back(std::move(anim));

@@ -209,7 +209,7 @@ TEST_F(ModelClipTest, RootMotionFromTheExtrasIsAnEvenStraightStridePerCycle) {
 }
 
 // "Cue" (1 s, one shot) lists its events in its extras out of order, with one fault in each
-// of its last five entries; "CueText" has its list as a JSON text, as a Blender text
+// of its last six entries (a one-shot clip stops at its end: a call there never comes); "CueText" has its list as a JSON text, as a Blender text
 // property exports it. The good ones are called on the object's components, in time order,
 // once each, with their args; the bad ones are warnings naming file, animation and entry.
 TEST_F(ModelClipTest, EventsFromTheExtrasAreCalledOnTheModelsComponents) {
@@ -227,7 +227,8 @@ TEST_F(ModelClipTest, EventsFromTheExtrasAreCalledOnTheModelsComponents) {
       {"animation \"Cue\": \"events\" entry 5: expected {\"time\": seconds, \"op\": \"Name\"}"},
       {"animation \"Cue\": \"events\" entry 6 (\"Late\"): \"time\" is not a number of seconds"},
       {"animation \"Cue\": \"events\" entry 7 (\"Odd\"): \"arg\" is not a number, a text or a bool"},
-      {"animation \"Cue\": \"events\": \"After\" at 3 s comes after the clip's end (1 s)"},
+      {"animation \"Cue\": \"events\": \"After\" at 3 s comes at or after the clip's end (1 s)"},
+      {"animation \"Cue\": \"events\": \"AtTheEnd\" at 1 s comes at or after the clip's end (1 s)"},
       {"animation \"Cue\": \"events\" entry 9: expected"},
   };
   for (const Fault& f : faults) {
