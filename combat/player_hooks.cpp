@@ -109,14 +109,24 @@ void AnimatorBehaviourSpecial::onStateEnter(Animator& animator, const AnimStateI
     Damage = hitBoxAt(*c, HitBoxNumber);
   }
   setShape(*c, HitBoxNumber, true);
-  if (HitBoxDamage* box = Damage.get()) box->LayerNumber = EnemyLayer;
+  if (HitBoxDamage* box = Damage.get()) {
+    box->LayerNumber = EnemyLayer;
+    // The heroes' fists and feet deal both the blows and the specials: while a special
+    // plays, its box runs the special's listener (the special damage) instead of the
+    // last blow's damage, which it would deal otherwise.
+    if (!madeSpecial_) wasSpecial_ = box->IsSpecial;
+    madeSpecial_ = true;
+    box->IsSpecial = true;
+  }
   animator.setInteger("SpecialBase", 0);
 }
 
 // The special hit box stays on: it deals damage only while the attack flag is set and a
-// special listener is on it.
+// special listener is on it; as a blow's box again, it deals the blows' damage.
 void AnimatorBehaviourSpecial::onStateExit(Animator&, const AnimStateInfo&, int) {
   if (PlayerController* c = Controller.get()) c->RemoveAllListenerForSpecial();
+  if (HitBoxDamage* box = Damage.get(); box && madeSpecial_) box->IsSpecial = wasSpecial_;
+  madeSpecial_ = false;
 }
 
 void AnimatorBehaviourSpecial::reflect(Reflect<AnimatorBehaviourSpecial>& r) {

@@ -54,6 +54,8 @@ class AnimatorBehaviourSpecial : public StateHook {
 
  private:
   bool bound_ = false;
+  bool wasSpecial_ = false;  // the hit box's own IsSpecial, given back at the state's exit
+  bool madeSpecial_ = false;
 };
 
 // The PlayerController of the body `animator` animates (its object or above), else the

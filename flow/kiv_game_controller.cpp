@@ -281,6 +281,10 @@ void Kiv_GameController::OnLevelCheck(int reasonIndex) {
     return;
   }
   if (gm.Objectives > 0 && lost) {
+    // One line a replay's log shows: which level went, and why.
+    const bool known = reasonIndex >= 0 && reasonIndex < static_cast<int>(States.size());
+    Log::info("Level ", currentLevel, " lost: reason ", reasonIndex,
+              known ? " (" + States[static_cast<size_t>(reasonIndex)].Reason + ")" : std::string());
     DisableAudio();
     if (ReasonBased) SetGameOverReason(reasonIndex);
     flowPlayOnce(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);

@@ -244,6 +244,9 @@ std::shared_ptr<AnimClip> makeModelClip(const ModelAnimation& animation, const s
       for (const Vec4& v : ch.values) k.values.emplace_back(v);
     }
   }
+  for (const ModelAnimationEvent& e : animation.events) clip->events.push_back(AnimEvent{e.time, e.op, e.arg});
+  std::stable_sort(clip->events.begin(), clip->events.end(),
+                   [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
   return clip;
 }
 

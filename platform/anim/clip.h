@@ -76,7 +76,8 @@ std::shared_ptr<AnimClip> parseAnimClip(const Json& doc, const std::string& file
 std::shared_ptr<AnimClip> loadAnimClipFile(const std::filesystem::path& file, std::string& error);
 // A clip of one of a model file's animations: a track per animated node (paths from the
 // model's root), looping unless the file says "loop": false in the animation's extras, with
-// the even root motion of "root_motion" when the extras give it.
+// the even root motion of "root_motion" and the timed calls of "events" when the extras give
+// them.
 std::shared_ptr<AnimClip> makeModelClip(const ModelAnimation& animation, const std::string& file);
 
 }  // namespace ts

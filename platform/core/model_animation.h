@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/value.h"
 
 namespace ts {
 
@@ -23,6 +24,14 @@ struct ModelAnimationChannel {
   std::vector<Vec4> values;
 };
 
+// A timed call of the clip ("events" in the animation's extras): the operation `op` by
+// name, with the optional `arg`, on every component of the animated object.
+struct ModelAnimationEvent {
+  float time = 0.0f;  // seconds from the clip's start
+  std::string op;
+  Value arg;          // none, a number, a text or a bool
+};
+
 struct ModelAnimation {
   std::string name;
   std::vector<ModelAnimationChannel> channels;
@@ -31,6 +40,7 @@ struct ModelAnimation {
   // Root motion of one cycle ("root_motion" in the extras): metres the body travels, evenly
   // and straight, in the model's own axes at the cycle's start (+Z forward).
   std::optional<Vec3> rootMotion;
+  std::vector<ModelAnimationEvent> events;  // as the file lists them; the clip sorts them
 };
 
 struct ModelAnimations {

@@ -6,6 +6,7 @@
 // Our headers first: tinygltf includes the JSON library with hidden visibility, which
 // must not become the visibility of the engine's own JSON type.
 #include "platform/core/files.h"
+#include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/render/model.h"
 
@@ -619,6 +620,79 @@ class Reader {
     return mirror(d);
   }
 
+  // An extra as the engine's JSON, so that an "events" list written out as a JSON text
+  // (a Blender custom property can only hold a text) reads like one written as a list.
+  static Json toJson(const tinygltf::Value& v) {
+    if (v.IsBool()) return v.Get<bool>();
+    if (v.IsInt()) return v.Get<int>();
+    if (v.IsNumber()) return v.GetNumberAsDouble();
+    if (v.IsString()) return v.Get<std::string>();
+    if (v.IsArray()) {
+      Json a = Json::array();
+      for (size_t i = 0; i < v.ArrayLen(); ++i) a.push_back(toJson(v.Get(static_cast<int>(i))));
+      return a;
+    }
+    if (v.IsObject()) {
+      Json o = Json::object();
+      for (const std::string& k : v.Keys()) o[k] = toJson(v.Get(k));
+      return o;
+    }
+    return nullptr;
+  }
+
+  // The "events" extra of an animation: [{"time": seconds, "op": "Name", "arg": ...}], or
+  // that list as a JSON text. A bad entry is a warning naming the file, the animation and
+  // the entry, and is left out; the rest of the clip stands.
+  std::vector<ModelAnimationEvent> events(const tinygltf::Value& v, const std::string& what) {
+    std::vector<ModelAnimationEvent> out;
+    const std::string where = "model \"" + out_.file + "\": " + what + ": \"events\"";
+    Json list = toJson(v);
+    if (list.is_string()) {
+      std::string error;
+      std::optional<Json> parsed = parseJson(list.get<std::string>(), &error);
+      if (!parsed) {
+        Log::warn(where, " is a text that is not JSON (", error, "); the clip has no events");
+        return out;
+      }
+      list = std::move(*parsed);
+    }
+    if (!list.is_array()) {
+      Log::warn(where, " is not a list of {\"time\": seconds, \"op\": \"Name\"}; the clip has no events");
+      return out;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& e = list[i];
+      const std::string entry = where + " entry " + std::to_string(i);
+      if (!e.is_object() || !e.contains("op") || !e["op"].is_string() || e["op"].get<std::string>().empty()) {
+        Log::warn(entry, ": expected {\"time\": seconds, \"op\": \"Name\"} with the operation's name; left out");
+        continue;
+      }
+      ModelAnimationEvent ev;
+      ev.op = e["op"].get<std::string>();
+      if (e.contains("time")) {
+        const Json& t = e["time"];
+        if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0.0) {
+          Log::warn(entry, " (", inQuotes(ev.op), "): \"time\" is not a number of seconds from 0 up; left out");
+          continue;
+        }
+        ev.time = t.get<float>();
+      }
+      if (e.contains("arg")) {
+        const Json& a = e["arg"];
+        if (a.is_boolean()) ev.arg = Value(a.get<bool>());
+        else if (a.is_number_integer()) ev.arg = Value(a.get<int>());
+        else if (a.is_number() && std::isfinite(a.get<double>())) ev.arg = Value(a.get<float>());
+        else if (a.is_string()) ev.arg = Value(a.get<std::string>());
+        else {
+          Log::warn(entry, " (", inQuotes(ev.op), "): \"arg\" is not a number, a text or a bool; left out");
+          continue;
+        }
+      }
+      out.push_back(std::move(ev));
+    }
+    return out;
+  }
+
   bool animations() {
     auto anims = std::make_shared<ModelAnimations>();
     anims->file = out_.file;
@@ -633,6 +707,7 @@ class Reader {
         else if (l.IsNumber()) anim.loop = l.GetNumberAsDouble() != 0.0;
       }
       if (ga.extras.Has("root_motion")) anim.rootMotion = rootMotion(ga.extras.Get("root_motion"), what);
+      if (ga.extras.Has("events")) anim.events = events(ga.extras.Get("events"), what);
       bool cubic = false;
       for (size_t c = 0; c < ga.channels.size(); ++c) {
         const tinygltf::AnimationChannel& ch = ga.channels[c];
@@ -705,6 +780,16 @@ class Reader {
         anim.duration = std::max(anim.duration, out.times.back());
         anim.channels.push_back(std::move(out));
       }
+      // A call after the clip's end never comes; nor, in a one-shot clip, one at its very
+      // end, where the clip stops (a loop's end is its next cycle's start).
+      const bool once = anim.loop.has_value() && !*anim.loop;
+      std::erase_if(anim.events, [&](const ModelAnimationEvent& e) {
+        if (e.time < anim.duration || (!once && e.time == anim.duration)) return false;
+        Log::warn("model \"", out_.file, "\": ", what, ": \"events\": ", inQuotes(e.op), " at ", e.time,
+                  " s comes ", once ? "at or after" : "after", " the clip's end (", anim.duration,
+                  " s), so it would never be called; left out");
+        return true;
+      });
       anims->animations.push_back(std::move(anim));
     }
     out_.animations = std::move(anims);

@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/render/components.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_kinds.h"
 #include "platform/ui/ui_system.h"
@@ -149,7 +150,29 @@ void CanvasScaler::reflect(Reflect<CanvasScaler>& r) {
       .field("scaleFactor", &CanvasScaler::scaleFactor);
 }
 
+bool Canvas::worldView(Vec2 screen, Vec2& centre, float& pixelsPerUnit, float& distance) const {
+  Camera* cam = Camera::current(engine());
+  if (!cam || screen.y <= 0.0f) return false;
+  const Vec3 at = gameObject().position();
+  const GameObject& eye = cam->gameObject();
+  distance = glm::dot(at - eye.position(), eye.forward());
+  if (!(distance >= std::max(cam->nearClip, 1e-4f)) || distance > cam->farClip) return false;
+  const Vec4 clip = cam->projectionMatrix() * cam->viewMatrix() * Vec4(at, 1.0f);
+  if (clip.w <= 1e-6f) return false;
+  const Vec2 ndc = Vec2(clip) / clip.w;
+  centre = Vec2((ndc.x + 1.0f) * 0.5f * screen.x, (1.0f - ndc.y) * 0.5f * screen.y);
+  // The screen's height spans 2 d tan(fov / 2) metres at distance d.
+  const float metresHigh = 2.0f * distance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  pixelsPerUnit = screen.y / metresHigh * std::max(metresPerUnit, 0.0f);
+  return pixelsPerUnit > 0.0f && std::isfinite(pixelsPerUnit);
+}
+
 float Canvas::scaleFactor() const {
+  if (worldSpace()) {
+    Vec2 centre;
+    float k = 1.0f, d = 0.0f;
+    return worldView(uiScreenSize(engine()), centre, k, d) ? k : 1.0f;
+  }
   auto* scaler = gameObject().getComponent<CanvasScaler>();
   if (!scaler) return 1.0f;
   return scaler->scaleFor(uiScreenSize(engine()));
@@ -165,7 +188,12 @@ void Canvas::onDisable() {
   if (auto* ui = engine().system<UiSystem>()) ui->canvasWentOff(*this);
 }
 
-void Canvas::reflect(Reflect<Canvas>& r) { r.field("sortOrder", &Canvas::sortOrder); }
+void Canvas::reflect(Reflect<Canvas>& r) {
+  r.field("sortOrder", &Canvas::sortOrder)
+      .field("renderMode", &Canvas::renderMode)
+      .field("worldSize", &Canvas::worldSize)
+      .field("metresPerUnit", &Canvas::metresPerUnit);
+}
 
 Vec2 uiScreenSize(Engine& engine) {
   if (auto* ui = engine.system<UiSystem>()) return ui->screenSize();
@@ -204,6 +232,16 @@ Vec2 screenToCanvas(Vec2 p, float scale, Vec2 screen) { return {p.x / scale, (sc
 
 UiPlacement canvasRootPlacement(const Canvas& canvas, Vec2 screen) {
   UiPlacement pl;
+  if (canvas.worldSpace()) {
+    // Centred where the object shows on the screen, in the canvas units of that distance.
+    Vec2 centre(0.0f);
+    float k = 1.0f, d = 0.0f;
+    if (!canvas.worldView(screen, centre, k, d)) return pl;
+    const Vec2 c = screenToCanvas(centre, k, screen);
+    pl.rect = {c - canvas.worldSize * 0.5f, c + canvas.worldSize * 0.5f};
+    pl.valid = true;
+    return pl;
+  }
   pl.rect = {Vec2(0.0f), screen / canvas.scaleFactor()};
   pl.valid = true;
   return pl;

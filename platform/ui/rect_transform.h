@@ -98,13 +98,35 @@ struct EnumNames<UiScaleMode> {
       {"ScaleWithScreenSize", UiScaleMode::ScaleWithScreenSize}};
 };
 
-// A screen canvas: the root of one user-interface tree, covering the whole screen. Later
+// Where a canvas draws: over the whole screen, or in the world at its object.
+enum class CanvasRenderMode { ScreenSpace, WorldSpace };
+template <>
+struct EnumNames<CanvasRenderMode> {
+  static constexpr std::pair<const char*, CanvasRenderMode> members[] = {
+      {"ScreenSpace", CanvasRenderMode::ScreenSpace}, {"WorldSpace", CanvasRenderMode::WorldSpace}};
+};
+
+// The root of one user-interface tree. A screen canvas covers the whole screen; later
 // canvases (higher sortOrder, then the order they came on) draw on top and are hit first.
+// A world-space canvas is a `worldSize` rectangle centred on its object's position, facing
+// the drawing camera and `metresPerUnit` metres a canvas unit: it draws over the 3D scene
+// and under every screen canvas (the farthest first), not at all behind the camera, and
+// never catches the pointer.
 class Canvas : public Component {
  public:
   int sortOrder = 0;
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
+  Vec2 worldSize{100.0f, 100.0f};  // a world-space canvas's rectangle, canvas units
+  float metresPerUnit = 0.01f;     // a world-space canvas's unit, metres
 
-  // Canvas units -> pixels (from the CanvasScaler on the same object, else 1).
+  bool worldSpace() const { return renderMode == CanvasRenderMode::WorldSpace; }
+  // Where a world-space canvas shows this frame on a screen of `screen` pixels: its centre
+  // (pixels, y down), its pixels per canvas unit and its distance in front of the drawing
+  // camera (metres). False when there is no camera or the object is behind it (nearer
+  // than its near clip) or beyond its far clip.
+  bool worldView(Vec2 screen, Vec2& centre, float& pixelsPerUnit, float& distance) const;
+  // Canvas units -> pixels (from the CanvasScaler on the same object, else 1; a world-space
+  // canvas: from its distance to the camera, 1 when it is not in view).
   float scaleFactor() const;
   // Size of the canvas in canvas units.
   Vec2 size() const;

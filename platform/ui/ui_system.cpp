@@ -37,6 +37,8 @@ struct Walk {
     bool cameOn;  // its enable step has run
   };
   std::vector<Modal> modals;
+  // Drawing a world-space canvas: nothing in it catches the pointer.
+  bool world = false;
   // An object whose visit number is wanted (clickPath), and that number.
   const GameObject* probe = nullptr;
   size_t probeVisit = SIZE_MAX;
@@ -121,7 +123,7 @@ void collect(Walk& w, GameObject* o, const UiPlacement& pl, GroupState inherited
       }
       item.tint.a *= g.alpha;
       item.scale = scale;
-      item.hittable = gr->raycastTarget && g.blocksInput && scaled;
+      item.hittable = gr->raycastTarget && g.blocksInput && scaled && !w.world;
       item.clip = clip;
       w.out->push_back(item);
     }
@@ -158,7 +160,29 @@ void UiSystem::injectPointer(Vec2 position, bool held) {
 
 namespace {
 void walkCanvases(Walk& w, const std::vector<Ref<Canvas>>& canvases) {
-  for (Canvas* c : rootCanvases(canvases)) {
+  const std::vector<Canvas*> roots = rootCanvases(canvases);
+  // World-space canvases first, under the screen's, the farthest first; those out of view
+  // are left out.
+  struct InWorld {
+    Canvas* canvas;
+    float k, distance;
+  };
+  std::vector<InWorld> inWorld;
+  for (Canvas* c : roots) {
+    Vec2 centre;
+    float k = 1.0f, d = 0.0f;
+    if (c->worldSpace() && c->worldView(w.screen, centre, k, d)) inWorld.push_back({c, k, d});
+  }
+  std::stable_sort(inWorld.begin(), inWorld.end(), [](const InWorld& a, const InWorld& b) { return a.distance > b.distance; });
+  w.world = true;
+  for (const InWorld& c : inWorld) {
+    w.k = c.k;
+    UiPlacement pl = canvasRootPlacement(*c.canvas, w.screen);
+    if (pl.valid) collect(w, &c.canvas->gameObject(), pl, GroupState{}, Vec4(0.0f, 0.0f, -1.0f, -1.0f));
+  }
+  w.world = false;
+  for (Canvas* c : roots) {
+    if (c->worldSpace()) continue;
     w.k = c->scaleFactor();
     GameObject& root = c->gameObject();
     UiPlacement pl = canvasRootPlacement(*c, w.screen);

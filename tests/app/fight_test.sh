@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Replays data/scripts/fight.jsonl headless in level 5 of the gameplay scene: the hero walks
-# up the street to the three brawlers, holds the attack button and throws a special. Checks
-# the run ends cleanly, every brawler dies once, each death counts as an objective and the
-# level is won.
+# up the street to the three brawlers, holds the attack button, lets go of it for a special
+# (the graph takes a special from its resting state only) and holds it again while the special
+# plays, so that the special's blow lands. Checks the run ends cleanly, every brawler dies
+# once, the special deals its own damage, each death counts as an objective and the level is won.
 # Usage: fight_test.sh TITANSHIFT SOURCE_DIR
 . "$(dirname "$0")/replay_lib.sh" "$1" "$2"
 replay 5 fight.jsonl 32
@@ -12,6 +13,8 @@ deaths=$(grep -cxF 'I Dead' "$work/log.txt")
 [ "$deaths" -eq 3 ] || fail "each of the three brawlers dies once (got $deaths deaths)"
 # The hero's blows land: its damage lines come before the first death.
 grep -qE '^I Damage(20|25|40)$' "$work/log.txt" || fail "the hero's blows deal their damage"
+# The special lands with its own damage (the ranger's specials deal 45, 55 or 60).
+grep -qE '^I Special Damage(45|55|60)$' "$work/log.txt" || fail "the special attack lands its special damage"
 # The third death completes the level: the level controller credits level 5.
 grep -qxF 'I C:5' "$work/log.txt" || fail "level 5 is won"
 [ "$(grep -n -xF 'I Dead' "$work/log.txt" | tail -1 | cut -d: -f1)" -lt \

@@ -311,6 +311,35 @@ TEST_F(PlayerCombatTest, TwoSpecialsOfTheSameNumberSendTheSpecialDamageTwice) {
   EXPECT_TRUE(shapeOn("Hero/Hips/LeftHand")) << "the special hit box stays on";
 }
 
+// The heroes' fists deal both the blows and the specials: a special on a blow's hit box (not
+// marked IsSpecial) deals the special's own damage while it plays, and the box deals the
+// blows' damage again once the special is over.
+TEST_F(PlayerCombatTest, ASpecialOnABlowsHitBoxDealsTheSpecialsDamage) {
+  Json extra = Json::array({enemy("Enemy3", {0.35f, 1.0f, 0.5f}, 0.2f)});  // at the right fist
+  ASSERT_TRUE(load(scene(extra)));
+  PlayerController& c = control();
+  HitBoxDamage& right = box("Hero/Hips/RightHand");
+  ASSERT_FALSE(right.IsSpecial);
+  right.DamageAmount = 25.0f;
+  c.SpecialAttack(2);
+  Manager::Instance()->attack = true;
+  step(2, kStep);
+  ASSERT_TRUE(animator().isCurrentState("Special2"));
+  EXPECT_EQ(damage("Enemy3"), std::vector<float>{60.0f});
+  EXPECT_EQ(lines("Special Damage60"), 1);
+  EXPECT_EQ(lines("Damage25"), 0) << "not the blow's damage";
+  play(1.5f);
+  ASSERT_TRUE(animator().isCurrentState("Grounded"));
+  EXPECT_FALSE(right.IsSpecial) << "a blow's box again";
+  c.HitBox[0]->setEnabled(false);
+  step(1, kStep);
+  Manager::Instance()->attack = true;
+  c.HitBox[0]->setEnabled(true);
+  step(1, kStep);
+  EXPECT_EQ(damage("Enemy3"), (std::vector<float>{60.0f, 25.0f}));
+  EXPECT_EQ(lines("Damage25"), 1);
+}
+
 // The special button of the roster runs this hero's SpecialAttack; with maxSpecialState 1 it
 // is always special 1. A number without an entry is an error line and no special.
 TEST_F(PlayerCombatTest, TheRostersSpecialButtonStartsARandomSpecial) {

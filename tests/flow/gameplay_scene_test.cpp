@@ -3,6 +3,9 @@
 
 #include "app/register_all.h"
 #include "combat/health_manager.h"
+#include "combat/player_controller.h"
+#include "platform/audio/audio.h"
+#include "platform/kit/weapon_trail.h"
 #include "platform/anim/anim.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
@@ -40,10 +43,31 @@ class ClickScript : public EngineSystem {
   size_t next_ = 0;
 };
 
+// Notes the calls the model clips make on the body it sits on, with the game time.
+struct ClipCalls : Component {
+  std::vector<std::pair<std::string, float>> calls;
+  void note(const std::string& op) { calls.emplace_back(op, engine().time().time()); }
+  void LeftFoot() { note("LeftFoot"); }
+  void RightFoot() { note("RightFoot"); }
+  void ShowTrail(float) { note("ShowTrail"); }
+  void HideTrail() { note("HideTrail"); }
+  void MakeSwordInHand() { note("MakeSwordInHand"); }
+  static void reflect(Reflect<ClipCalls>& r) {
+    r.op("LeftFoot", &ClipCalls::LeftFoot).op("RightFoot", &ClipCalls::RightFoot).op("ShowTrail", &ClipCalls::ShowTrail);
+    r.op("HideTrail", &ClipCalls::HideTrail).op("MakeSwordInHand", &ClipCalls::MakeSwordInHand);
+  }
+  int count(const std::string& op) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.first == op;
+    return n;
+  }
+};
+
 class GamePlaySceneTest : public FlowTest {
  protected:
   // `simulate`: with physics, animation and navigation, as the game runs (the fights need them).
-  void start(int level, const char* script, const fs::path& dir = testDataDir(), bool simulate = false) {
+  void start(int level, const char* script, const fs::path& dir = testDataDir(), bool simulate = false,
+             bool audio = false) {
     EngineConfig cfg;
     cfg.launch["level"] = level;
     makeEngine(cfg);
@@ -52,6 +76,7 @@ class GamePlaySceneTest : public FlowTest {
     installInput(engine());
     installServices();
     installUi(engine());
+    if (audio) installAudio(engine(), true);
     if (simulate) {
       installPhysics(engine());
       installAnim(engine());
@@ -124,6 +149,29 @@ TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
   start(5, "fight_lose.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true);
   step(1);
   EXPECT_EQ(text("Canvas/Instruction"), "Beat the street brawlers: 3 left");
+  // Each brawler in view shows its health bar where its head projects, under the HUD.
+  {
+    Camera* cam = Camera::current(engine());
+    ASSERT_TRUE(cam);
+    const std::vector<UiDrawItem> items = engine().system<UiSystem>()->drawList();
+    int bars = 0;
+    bool screenSeen = false, barAfterHud = false;
+    for (const UiDrawItem& item : items) {
+      GameObject& o = item.graphic->gameObject();
+      const bool world = rootCanvasOf(o)->worldSpace();
+      screenSeen = screenSeen || !world;
+      barAfterHud = barAfterHud || (world && screenSeen);
+      if (!world || o.name() != "FG") continue;
+      ++bars;
+      const Vec3 head = cam->worldToScreenPoint(o.parent()->parent()->position());
+      EXPECT_GT(head.z, 0.0f);
+      EXPECT_NEAR(item.screenRect.x + item.screenRect.z / 2, head.x, 0.5f);
+      EXPECT_NEAR(item.screenRect.y + item.screenRect.w / 2, head.y, 0.5f);
+      EXPECT_FALSE(item.hittable);
+    }
+    EXPECT_GE(bars, 1) << "a brawler in view";
+    EXPECT_FALSE(barAfterHud) << "the bars draw first, under the HUD";
+  }
   auto* health = obj("Roster")->getComponent<HealthManager>();
   ASSERT_TRUE(health);
   EXPECT_EQ(health->playerHealth, 100.0f);
@@ -135,6 +183,7 @@ TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
   EXPECT_EQ(clicks->errors, "");
   ASSERT_TRUE(health->PlayerDead) << "the brawlers' fists take the health (lowest " << lowest << ")";
   EXPECT_LE(health->playerHealth, 0.0f);
+  EXPECT_EQ(log->count(LogLevel::Info, "Level 5 lost: reason 1 (Your hero was defeated)"), 1) << log->dump();
   EXPECT_FALSE(shown("Canvas/RobotControls"));
   EXPECT_FALSE(shown("Canvas/LevelFailed")) << "the panel waits for the fall";
   play(3.5f);
@@ -142,6 +191,62 @@ TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
   EXPECT_TRUE(shown("Canvas/LevelFailed/Reason"));
   EXPECT_EQ(text("Canvas/LevelFailed/Reason/ReasonText"), "Your hero was defeated");
   EXPECT_EQ(text("Canvas/Instruction"), "Beat the street brawlers: 3 left") << "no brawler was beaten";
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+}
+
+// The hero's model clips drive its body: data/scripts/fight.jsonl walks the ranger up the
+// street (Walk: a footfall every half second, left and right in turn) and holds the attack
+// button (each blow's hook plays the swing on its own copy of SwingAudio); switched to the
+// sword, it draws the blade into its hand and the blows show the blade's trail.
+TEST_F(GamePlaySceneTest, TheHerosClipsCallItsFootstepsSwordAndTrailAndTheBlowsSwing) {
+  registerComponent<ClipCalls>("ClipCalls");
+  start(5, "fight.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true, true);
+  step(1);
+  GameObject* robot = obj("Heroes/Ranger/Robot");
+  ASSERT_TRUE(robot);
+  auto* calls = robot->addComponent<ClipCalls>();
+  auto* controller = robot->getComponent<PlayerController>();
+  ASSERT_TRUE(controller && controller->Trail) << "the template gives the trail";
+  play(3.4f);  // walking from 0.5 s
+  const int left = calls->count("LeftFoot"), right = calls->count("RightFoot");
+  EXPECT_GE(left, 2);
+  EXPECT_LE(std::abs(left - right), 1) << "the feet take turns";
+  for (size_t i = 1; i < calls->calls.size(); ++i) {
+    EXPECT_NE(calls->calls[i].first, calls->calls[i - 1].first) << "at " << calls->calls[i].second << " s";
+    EXPECT_NEAR(calls->calls[i].second - calls->calls[i - 1].second, 0.5f, 0.2f) << "a walk's footfalls";
+  }
+  // The held attack button: the fists' blows swing.
+  bool swung = false;
+  for (int i = 0; i < 120 && !swung; ++i) {
+    step(1);
+    if (GameObject* audio = obj("Audio"))
+      for (GameObject* copy : audio->children())
+        if (auto* s = copy->getComponent<AudioSource>(); s && copy->name() == "SwingAudio" && s->isPlaying()) swung = true;
+  }
+  EXPECT_TRUE(swung) << "a blow plays the swing on its hook's copy of SwingAudio";
+  // The sword, as the fist/sword switch takes it: drawn from the back into the hand (the
+  // fists' flag goes with the switch), and its blows show the trail.
+  calls->calls.clear();
+  auto* animator = robot->getComponent<Animator>();
+  ASSERT_TRUE(animator);
+  animator->play("SwordOut");
+  controller->UpdateEnum(2);
+  animator->setBool("Melee", false);
+  play(0.5f);
+  EXPECT_EQ(calls->count("MakeSwordInHand"), 1);
+  ASSERT_TRUE(controller->Sword && controller->HandPosition);
+  EXPECT_EQ(controller->Sword->parent(), controller->HandPosition.get()) << "the hand took the sword";
+  auto* trail = controller->Trail.get();
+  ASSERT_TRUE(trail);
+  bool trailShown = false;
+  for (int i = 0; i < 60 * 6; ++i) {
+    step(1);
+    trailShown = trailShown || trail->emit;
+  }
+  EXPECT_TRUE(trailShown) << log->dump();
+  EXPECT_GE(calls->count("ShowTrail"), 1);
+  EXPECT_EQ(calls->count("ShowTrail"), calls->count("HideTrail") + (trail->emit ? 1 : 0));
+  EXPECT_EQ(log->count(LogLevel::Warning, "no receiver"), 0) << log->dump();
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 

@@ -220,6 +220,7 @@ def plan():
     sp.loops = ("Idle", "Walk")
     sp.transforms = False
     sp.blows = blows
+    sp.events = None  # nothing on the brawler takes the heroes' footstep and sword calls
     sp.walk = 1.3
     sp.gait = {"Walk": {"arm": 14, "lean": 6, "twist": 7, "bounce": 0.02, "guard": 14}}
     sp.arm_swing = 0.9

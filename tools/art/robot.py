@@ -12,6 +12,8 @@ clip and exports the file:
 - `Walk` and `Run` carry `root_motion` = [0, 0, d]: the metres forward a cycle. Their feet
   are placed by a two-bone solve so that a planted foot moves back under the body at
   exactly d a cycle: the feet do not slide when the body travels by the root motion.
+- the clips' `events` (`hero_events`): the footfalls of `Walk` and `Run`, the moment the
+  hand reaches the sword in `SwordOut` / `SwordBack`, the blade's trail in the sword blows.
 
 `export_form` writes the other form alone (a vehicle body for the driving controller):
 the rig posed in its folded form, every visible part joined into `Body` except the named
@@ -63,6 +65,7 @@ class Plan:
         self.blows = hero_blows     # fn(hip height at hero size) -> {clip: (seconds, keys)}
         self.back_socket = Vector((-0.2, 0.3, 0.46))  # Chest/Socket.Back, from the chest joint (m)
         self.gait = {}              # overrides of the Walk / Run gait: {"Walk": {"lean": 12}}
+        self.events = hero_events   # fn(gaits) -> {clip: [{"time", "op", "arg"}]}; None: no events
 
 
 # --------------------------------------------------------------------------- build
@@ -600,6 +603,26 @@ def hero_blows(hip):
     return blows
 
 
+def hero_events(gaits):
+    """The calls the heroes' clips make on the body (their `events`: seconds from the clip's
+    start, the operation, its optional argument), at the moments the poses above reach.
+
+    gaits: the Walk / Run gait arguments; a foot lands where its planted phase begins (the
+    left at the cycle's start, the right half a cycle later). The sword's draw takes the grip
+    at 0.32 s and the holster lets go at 0.48 s. The trail comes on when a blow's wind-up
+    ends (its argument is the game's time scale while it shows: the cleave plays slowed) and
+    goes off once the follow-through has been held."""
+    events = {}
+    for clip, args in gaits.items():
+        half = round(args["period"] / 2, 4)
+        events[clip] = [{"time": 0.0, "op": "LeftFoot"}, {"time": half, "op": "RightFoot"}]
+    events["SwordOut"] = [{"time": 0.32, "op": "MakeSwordInHand"}]
+    events["SwordBack"] = [{"time": 0.48, "op": "MakeSwordInHand"}]
+    for clip, start, end, scale in (("Sword1", 0.2, 0.5, 1), ("Sword2", 0.2, 0.5, 1), ("SwordSpecial", 0.44, 0.8, 0.35)):
+        events[clip] = [{"time": start, "op": "ShowTrail", "arg": scale}, {"time": end, "op": "HideTrail"}]
+    return events
+
+
 COMBAT_CLIPS = ("Melee1", "Melee2", "MeleeSpecial", "Sword1", "Sword2", "SwordSpecial",
                 "Special1", "Special2", "Special3", "Hit", "Dead", "SwordOut", "SwordBack")
 
@@ -665,6 +688,12 @@ def make(plan):
     for clip, extra in plan.gait.items():
         gaits[clip].update(extra)
 
+    events = plan.events(gaits) if plan.events else {}
+
+    def props(clip, base):
+        """A clip's custom properties: `base` and its events, when it has any."""
+        return dict(base, events=events[clip]) if clip in events else base
+
     def gait(args):
         return lambda t: gait_pose(plan, t, nodes, rest, world_rest, **args)
 
@@ -682,7 +711,7 @@ def make(plan):
         if clip in plan.loops:
             args = gaits[clip]
             artlib.key_clip(clip, int(round(args["period"] * fps)), targets, gait(args),
-                            {"root_motion": [0.0, 0.0, args["travel"]]})
+                            props(clip, {"root_motion": [0.0, 0.0, args["travel"]]}))
     if "Airborne" in plan.loops:
         artlib.key_clip("Airborne", int(round(0.8 * fps)), targets, lambda t: airborne_pose(plan, t, nodes, rest, world_rest))
     if "Crouch" in plan.loops:
@@ -699,7 +728,8 @@ def make(plan):
 
     for clip, (seconds, keys) in sorted(plan.blows(hip).items()):
         artlib.key_clip(clip, int(round(seconds * fps)), targets,
-                        lambda t, keys=keys: combat_pose(plan, t, nodes, rest, world_rest, keys), {"loop": False},
+                        lambda t, keys=keys: combat_pose(plan, t, nodes, rest, world_rest, keys),
+                        props(clip, {"loop": False}),
                         blow_paths)
     n = int(round(FOLD_SECONDS * fps))
     if not plan.transforms:

@@ -117,11 +117,25 @@ def combat_nodes(body_path, size, sword):
         shape = comp("SphereShape", radius=round(0.2 * size, 3), center=[round(c * size, 3) for c in centre],
                      isTrigger=True)
         nodes[joint] = {"children": [hit_box(kind, f"{body_path}/{joint}", size, shape)]}
+    # The blows' trail (WeaponTrail, shown and hidden by the clips' events): along the blade
+    # held in the hand, or round the fist of a robot without a sword.
+    trail = {"name": "Trail", "components": [
+        comp("WeaponTrail", lifetime=0.22, width=round((0.9 if sword else 0.3) * size, 3),
+             startColor=[0.85, 0.95, 1, 0.75] if sword else [1, 0.8, 0.45, 0.75], endColor=[0.4, 0.7, 1, 0])]}
+    if sword:
+        nodes[SOCKET_HAND] = {"children": [dict(trail, position=[0, 0.65, 0])]}
+    else:
+        nodes[ARM_R]["children"].append(dict(trail, position=[0, round(-0.08 * size, 3), round(0.02 * size, 3)]))
     if sword:
         blade = comp("BoxShape", size=[0.12, 0.95, 0.22], center=[0, 0.69, 0.01], isTrigger=True)
         nodes[SOCKET_BACK] = {"children": [{"name": "Sword", "model": "models/hero_sword", "children": [
             hit_box("Sword", f"{body_path}/{SOCKET_BACK}/Sword", 1, blade)]}]}
     return nodes
+
+
+def weapon_trail(body_path, sword):
+    """The controller's `Trail`: the trail node combat_nodes() puts on the right hand."""
+    return {"Trail": f"{body_path}/{SOCKET_HAND if sword else ARM_R}/Trail"}
 
 
 def player_controller(key, model, cam_path, body_path, sword):
@@ -138,6 +152,7 @@ def player_controller(key, model, cam_path, body_path, sword):
     fields = dict(Attack="Melee", EnemyLayer=ENEMY_LAYER, maxSpecialState=len(specials),
                   BaseAttackAnimationOverrideController=blows, SpecialAnimationOverrideController=specials,
                   Clip="sfx/swing", leftFootStep="sfx/footstep_l", rightFootStep="sfx/footstep_r", mainCam=cam_path)
+    fields.update(weapon_trail(body_path, sword))
     if sword:
         fields.update(Sword=f"{body_path}/{SOCKET_BACK}/Sword", SpinePosition=f"{body_path}/{SOCKET_BACK}",
                       HandPosition=f"{body_path}/{SOCKET_HAND}")
@@ -314,9 +329,10 @@ def brawler_template():
         ],
         "nodes": nodes,
         "children": [
-            # The bar over the head: BaseBehaviour fills FG and hides the bar (FG's
-            # grandparent) at death.
-            {"name": "HealthBar", "position": [0, 2.35, 0], "components": [rect((0, 0), (1.0, 0.12))], "children": [
+            # The bar over the head, a world-space canvas 1 m x 0.12 m facing the camera:
+            # BaseBehaviour fills FG and hides the bar (FG's grandparent) at death.
+            {"name": "HealthBar", "position": [0, 2.35, 0], "components": [
+                comp("Canvas", renderMode="WorldSpace", worldSize=[100, 12], metresPerUnit=0.01)], "children": [
                 {"name": "Frame", "components": [fill(), comp("Image", color=[0.08, 0.08, 0.1, 0.85], raycastTarget=False)],
                  "children": [{"name": "FG", "components": [
                      fill(), comp("Image", color=[0.85, 0.16, 0.12, 1], type="Filled", fillMethod="Horizontal",

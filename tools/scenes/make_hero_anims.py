@@ -14,6 +14,9 @@ per robot body so that the five stay alike:
   anim/hero/NAME_change  the change object: "TransformerToCar" and "CarToTransformer" play
                          once and hold their last pose; "Rest" (no clip) waits between
 
+Every blow's `AttackBehaviour` takes the swing sound's source from the template
+data/templates/SwingAudio.json (also written here: an AudioSource on "sfx/swing").
+
 The clips are the robot model's own animations ("models/hero_ranger#Walk", "models/giant#Run").
 A combat state names its clip only when the model file has that animation (a clip the model
 lacks is an error line when the graph first runs); until then the state plays nothing, and
@@ -30,6 +33,10 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "data" / "resources" / "anim" / "hero"
+# The blows' swing sound: each blow's AttackBehaviour makes its own copy of this template's
+# sound source (under the scene's "Audio" object) and plays the controller's swing `Clip` on it.
+SWING_AUDIO = "SwingAudio"
+SWING_TEMPLATE = ROOT / "data" / "templates" / f"{SWING_AUDIO}.json"
 
 # Robot name in the controller's path -> model file of the robot body.
 ROBOTS = {
@@ -86,7 +93,8 @@ def combat_states(clip):
     states = []
     for kind in ("Melee", "Sword"):
         for suffix, _ in BLOW_PICKS:
-            states.append(one_shot(kind + suffix, clip(kind + suffix), ["AttackBehaviour"]))
+            states.append(one_shot(kind + suffix, clip(kind + suffix),
+                                   [{"type": "AttackBehaviour", "fields": {"Audio": SWING_AUDIO}}]))
     for n in range(1, SPECIALS + 1):
         states.append(one_shot(f"Special{n}", clip(f"Special{n}"), ["AnimatorBehaviourSpecial"]))
     states.append(one_shot("Hit", clip("Hit")))
@@ -176,6 +184,14 @@ def change(name, model):
     }
 
 
+def swing_template():
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": ("The blows' swing sound source, made by tools/scenes/make_hero_anims.py: the heroes' "
+                        "AttackBehaviour hooks play the PlayerController's swing clip on a copy of it."),
+            "objects": [{"name": SWING_AUDIO, "components": [
+                {"type": "AudioSource", "fields": {"clip": "sfx/swing", "playOnStart": False, "volume": 0.8}}]}]}
+
+
 def files():
     out = {}
     for name, model in ROBOTS.items():
@@ -185,17 +201,17 @@ def files():
 
 
 def main():
-    wanted = files()
+    wanted = {OUT / n: text for n, text in files().items()}
+    wanted[SWING_TEMPLATE] = json.dumps(swing_template(), indent=1) + "\n"
     if "--check" in sys.argv:
-        stale = [n for n, text in wanted.items()
-                 if not (OUT / n).exists() or (OUT / n).read_text(encoding="utf-8") != text]
-        stale += [p.name for p in OUT.glob("*.json") if p.name not in wanted]
-        for n in stale:
-            print(f"{OUT / n} is stale: run tools/scenes/make_hero_anims.py", file=sys.stderr)
+        stale = [p for p, text in wanted.items() if not p.exists() or p.read_text(encoding="utf-8") != text]
+        stale += [p for p in OUT.glob("*.json") if p not in wanted]
+        for p in stale:
+            print(f"{p} is stale: run tools/scenes/make_hero_anims.py", file=sys.stderr)
         return 1 if stale else 0
     OUT.mkdir(parents=True, exist_ok=True)
-    for n, text in wanted.items():
-        (OUT / n).write_text(text, encoding="utf-8")
+    for p, text in wanted.items():
+        p.write_text(text, encoding="utf-8")
     return 0
 
 

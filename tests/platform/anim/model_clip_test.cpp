@@ -1,10 +1,12 @@
 // Animation clips from model files ("models/NAME#Clip"): their keys at chosen times
 // (linear and step), clips played by a controller graph on a placed model, the skinned
-// strip bending under its clip, root motion from the animations' extras, and the clips
-// the engine refuses.
+// strip bending under its clip, root motion and timed events from the animations' extras,
+// and the clips the engine refuses.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
 
 #include "platform/anim/anim.h"
@@ -16,10 +18,26 @@ namespace {
 using test::degreesAbout;
 using test::sameRotation;
 
+// Takes the calls a model clip's events make on its object, in order.
+struct CueProbe : Component {
+  std::vector<std::string> calls;
+  void LeftFoot() { calls.push_back("LeftFoot"); }
+  void RightFoot() { calls.push_back("RightFoot"); }
+  void ShowTrail(float scale) { calls.push_back("ShowTrail " + std::to_string(scale).substr(0, 4)); }
+  void Flag(bool on) { calls.push_back(on ? "Flag on" : "Flag off"); }
+  void Say(std::string text) { calls.push_back("Say " + text); }
+  void Count(int n) { calls.push_back("Count " + std::to_string(n)); }
+  static void reflect(Reflect<CueProbe>& r) {
+    r.op("LeftFoot", &CueProbe::LeftFoot).op("RightFoot", &CueProbe::RightFoot).op("ShowTrail", &CueProbe::ShowTrail);
+    r.op("Flag", &CueProbe::Flag).op("Say", &CueProbe::Say).op("Count", &CueProbe::Count);
+  }
+};
+
 class ModelClipTest : public test::ModelTest {
  protected:
   void SetUp() override {
     registerAnimComponents();
+    registerComponent<CueProbe>("CueProbe");
     ModelTest::SetUp();
     installAnim(engine());
     std::filesystem::create_directories(root / "resources" / "anim");
@@ -30,6 +48,8 @@ class ModelClipTest : public test::ModelTest {
       {"name": "Bend", "clip": "models/strip#Bend"}]}]})";
     std::ofstream(root / "resources" / "anim" / "stride.json") << R"({"layers": [{"name": "Base", "states": [
       {"name": "Stride", "clip": "models/strip#Stride"}]}]})";
+    std::ofstream(root / "resources" / "anim" / "cue.json") << R"({"layers": [{"name": "Base", "states": [
+      {"name": "Cue", "clip": "models/strip#Cue"}, {"name": "CueText", "clip": "models/strip#CueText"}]}]})";
   }
   std::shared_ptr<AnimClip> clip(const std::string& path) { return engine().resources().load<AnimClip>(path); }
   const JointTrack* track(const AnimClip& c, const std::string& path) {
@@ -188,6 +208,49 @@ TEST_F(ModelClipTest, RootMotionFromTheExtrasIsAnEvenStraightStridePerCycle) {
   EXPECT_EQ(log->count(LogLevel::Warning, "\"Stride\""), 0) << log->dump();
 }
 
+// "Cue" (1 s, one shot) lists its events in its extras out of order, with one fault in each
+// of its last six entries (a one-shot clip stops at its end: a call there never comes); "CueText" has its list as a JSON text, as a Blender text
+// property exports it. The good ones are called on the object's components, in time order,
+// once each, with their args; the bad ones are warnings naming file, animation and entry.
+TEST_F(ModelClipTest, EventsFromTheExtrasAreCalledOnTheModelsComponents) {
+  ASSERT_TRUE(loadSceneText(R"({"objects": [{"name": "Strip", "model": "models/strip",
+    "components": [{"type": "Animator", "fields": {"controller": "anim/cue"}}, {"type": "CueProbe"}]}]})"));
+  auto* probe = find("Strip")->getComponent<CueProbe>();
+  ASSERT_TRUE(probe);
+  step(90);  // 1.5 s: past the one-shot clip's end, which fires nothing again
+  const std::vector<std::string> expected = {"LeftFoot", "Flag on", "Say Spark", "Count 3", "ShowTrail 0.35"};
+  EXPECT_EQ(probe->calls, expected) << log->dump();
+
+  struct Fault {
+    const char* text;
+  } faults[] = {
+      {"animation \"Cue\": \"events\" entry 5: expected {\"time\": seconds, \"op\": \"Name\"}"},
+      {"animation \"Cue\": \"events\" entry 6 (\"Late\"): \"time\" is not a number of seconds"},
+      {"animation \"Cue\": \"events\" entry 7 (\"Odd\"): \"arg\" is not a number, a text or a bool"},
+      {"animation \"Cue\": \"events\": \"After\" at 3 s comes at or after the clip's end (1 s)"},
+      {"animation \"Cue\": \"events\": \"AtTheEnd\" at 1 s comes at or after the clip's end (1 s)"},
+      {"animation \"Cue\": \"events\" entry 9: expected"},
+  };
+  for (const Fault& f : faults) {
+    EXPECT_EQ(log->count(LogLevel::Warning, f.text), 1) << f.text << "\n" << log->dump();
+  }
+  EXPECT_TRUE(log->hasWarning("strip.glb")) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning, "\"CueText\""), 0) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning, "no receiver"), 0) << log->dump();
+
+  auto cue = clip("models/strip#Cue");
+  ASSERT_TRUE(cue);
+  ASSERT_EQ(cue->events.size(), 5u);
+  EXPECT_FLOAT_EQ(cue->events.front().time, 0.25f);
+  EXPECT_FLOAT_EQ(cue->events.back().time, 0.75f);
+
+  // The list written as a JSON text reads the same; this one loops, so it fires each cycle.
+  probe->calls.clear();
+  find("Strip")->getComponent<Animator>()->play("CueText");
+  step(120);  // 2 s: two cycles
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"RightFoot", "RightFoot"})) << log->dump();
+}
+
 TEST_F(ModelClipTest, RefusedAndUnknownClipsSayWhy) {
   // Loading the file warns once about the clip it leaves out, naming file and animation.
   ASSERT_TRUE(engine().resources().load<Model>("models/parts"));
@@ -266,6 +329,16 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       {"Idle", 1.0f}, {"Walk", 1.0f}, {"Attack1", 0.9f}, {"Attack2", 1.1f}, {"Attack3", 0.9f},
       {"Hit", 0.5f},  {"Dead", 1.6f}, {"Special", 1.6f}};
   const std::set<std::string> looping = {"Idle", "Walk", "Run", "Airborne", "Crouch"};
+  // The feet land at the start of their planted phase; the hand reaches the grip at 0.32 s
+  // (lets go at 0.48 s); a blade's trail shows from the wind-up's end to the held follow-through.
+  const std::map<std::string, std::string> heroCalls = {
+      {"Walk", "LeftFoot@0.00 RightFoot@0.50"},
+      {"Run", "LeftFoot@0.00 RightFoot@0.30"},
+      {"SwordOut", "MakeSwordInHand@0.32"},
+      {"SwordBack", "MakeSwordInHand@0.48"},
+      {"Sword1", "ShowTrail@0.20(1) HideTrail@0.50"},
+      {"Sword2", "ShowTrail@0.20(1) HideTrail@0.50"},
+      {"SwordSpecial", "ShowTrail@0.44(0.35) HideTrail@0.80"}};
   const std::vector<std::pair<std::string, float>> catClips = {{"Idle", 2.0f}, {"Walk", 1.0f}, {"Run", 0.6f}};
   const std::vector<std::string> cat = {"CatMesh", "Root", "Spine1", "Spine2", "Neck", "Head", "Tail3", "FrontPaw.L", "HindPaw.R"};
   enum Kind { kRobot, kEnemy, kVehicle, kCat, kProp };
@@ -332,6 +405,15 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       EXPECT_NEAR(clip->duration, seconds, 1e-3f) << name;
       EXPECT_EQ(clip->loop, looping.count(name) > 0) << name;
       EXPECT_GE(clip->tracks.size(), 16u) << name << ": every joint is keyed";
+      // The heroes' clips call the body's footsteps, sword and trail; nothing else calls.
+      std::string calls;
+      for (const AnimEvent& e : clip->events) {
+        char at[16];
+        std::snprintf(at, sizeof at, "%.2f", e.time);
+        calls += (calls.empty() ? "" : " ") + e.op + "@" + at + (e.arg.isNone() ? "" : "(" + e.arg.describe() + ")");
+      }
+      const auto expected = c.kind == kRobot && heroCalls.count(name) ? heroCalls.at(name) : std::string();
+      EXPECT_EQ(calls, expected) << name;
     }
     world().destroy(root);
   }
