@@ -100,19 +100,19 @@ class AimTest : public EngineTest {
           "missileButton": "Canvas/Missile", "TransformBtn": "Canvas/Transform", "jumpBtn": "Canvas/Jump",
           "overRideSprite": "ui/disc", "playerUperBody": "Hero/Hips/Spine",
           "playerUperRightArm": "Hero/Hips/Spine/UpperArm.R", "playerUperLeftArm": "Hero/Hips/Spine/UpperArm.L",
-          "uperBodyRotation": [0, 4, 0], "uperRightArmRotation": [-90, 0, 0], "uperLeftArmRotation": [-80, 0, -25],
+          "uperBodyRotation": [0, 4, 0], "uperRightArmRotation": [-90, 0, 0], "uperLeftArmRotation": [-80, 0, 25],
           "dumyUperRotation": "Hero/AimPitch", "camTargetObject": ["Hero", "Hero/AimAnchor"], "camShakeBackSpeed": 6}}],
         "children": [
           {"name": "Hips", "position": [0, 1, 0], "children": [
             {"name": "Spine", "position": [0, 0.2, 0], "children": [
-              {"name": "UpperArm.R", "position": [-0.6, 0.5, 0]},
-              {"name": "UpperArm.L", "position": [0.6, 0.5, 0]},
-              {"name": "Gun", "active": false, "position": [-0.4, 0.3, 0.5], "children": [
+              {"name": "UpperArm.R", "position": [0.6, 0.5, 0]},
+              {"name": "UpperArm.L", "position": [-0.6, 0.5, 0]},
+              {"name": "Gun", "active": false, "position": [0.4, 0.3, 0.5], "children": [
                 {"name": "Grip"},
                 {"name": "Muzzle", "position": [0, 0, 0.3], "children": [
                   {"name": "Bullets", "components": [{"type": "ParticleEffect", "fields": {"playOnAwake": false}}]}]}]}]}]},
           {"name": "AimPitch", "position": [0, 1.6, 0]},
-          {"name": "AimAnchor", "position": [-0.75, 2, -2.3]}]},
+          {"name": "AimAnchor", "position": [0.75, 2, -2.3]}]},
       {"name": "Enemy", "layer": 9, "position": [0, 1.5, 12], "components": [
         {"type": "BoxShape", "fields": {"size": [3, 3, 3]}}, {"type": "HeroesTestDamageLog"}]},
       {"name": "Side", "layer": 9, "position": [12, 1.5, 0], "components": [
@@ -187,7 +187,7 @@ TEST_F(AimTest, EnteringAndLeavingSwapTheCamerasTheButtonsAndThePose) {
   // with it, upright.
   play(1.1f);
   EXPECT_TRUE(sameRotation(any("Hero/Hips/Spine/UpperArm.R")->localRotation(), eulerToQuat(Vec3(-90, 0, 0))));
-  EXPECT_TRUE(sameRotation(any("Hero/Hips/Spine/UpperArm.L")->localRotation(), eulerToQuat(Vec3(-80, 0, -25))));
+  EXPECT_TRUE(sameRotation(any("Hero/Hips/Spine/UpperArm.L")->localRotation(), eulerToQuat(Vec3(-80, 0, 25))));
   input->setVirtualAxis("Mouse X", 1.0f);
   input->setVirtualAxis("Mouse Y", 0.5f);
   play(0.3f);

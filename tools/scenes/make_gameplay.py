@@ -15,6 +15,7 @@ of the combat figure, data/scenes/CombatBench.json.
 """
 import json
 import random
+import struct
 import sys
 from pathlib import Path
 
@@ -104,7 +105,7 @@ UPPER_ARM_L = "Hips/Spine/Chest/UpperArm.L"
 # the gun, the left one ahead and across towards it. The rig's joints rest at no rotation,
 # so -90 about x lifts an arm from hanging to pointing forward.
 AIM_ARM_R = [-90, 0, 0]
-AIM_ARM_L = [-78, 0, -28]
+AIM_ARM_L = [-78, 0, 28]
 # What the aim ray sees: the street and the buildings, and the enemies.
 AIM_LAYERS = [0, ENEMY_LAYER]
 
@@ -150,9 +151,29 @@ def combat_nodes(body_path, size, sword):
     return nodes
 
 
+def node_offsets(model, names):
+    """The rest positions (metres, the engine's axes: x mirrored) of nodes of data/resources/MODEL.glb."""
+    data = (ROOT / "data" / "resources" / f"{model}.glb").read_bytes()
+    length = struct.unpack_from("<I", data, 12)[0]
+    nodes = {n.get("name"): n for n in json.loads(data[20:20 + length])["nodes"]}
+    out = []
+    for name in names:
+        x, y, z = nodes[name].get("translation", [0, 0, 0])
+        out.append((-x, y, z))
+    return out
+
+
+def gun_place(model):
+    """Where the gun sits on the right upper arm: at the hand's weapon socket of the arm held
+    straight, turned like that socket (+z down the arm). Hung on the upper arm rather than the
+    hand, so that the walk's swinging forearm does not swing the aim."""
+    parts = node_offsets(model, ["ForeArm.R", "Hand.R", "Socket.Weapon"])
+    return [round(sum(p[i] for p in parts), 3) for i in range(3)], [90, 0, 0]
+
+
 def gun(body_path):
-    """The gun in the right hand's socket, off until the aim mode: the bullet stream and the
-    muzzle flash on its muzzle (the aim node), whose +z is where the aim ray goes."""
+    """The gun, off until the aim mode: the bullet stream and the muzzle flash on its muzzle
+    (the aim node), whose +z is where the aim ray goes."""
     muzzle_children = [
         {"name": "Bullets", "components": [comp(
             "ParticleEffect", playOnAwake=False, looping=True, emissionRate=5, lifetime=0.25, speed=80, spread=1.5,
@@ -177,7 +198,7 @@ def gun(body_path):
 
 def aim_fields(body_path):
     """The aim mode's fields of a hero body's controller that lie inside the hero."""
-    gun_path = f"{body_path}/{SOCKET_HAND}/Gun"
+    gun_path = f"{body_path}/{UPPER_ARM_R}/Gun"
     return dict(
         gunMesh=gun_path, bullets=f"{gun_path}/Muzzle/Bullets", muzzle=f"{gun_path}/Muzzle/Flash",
         bulletSpawnPoint=f"{gun_path}/Muzzle", layerMask=AIM_LAYERS, overRideSprite=AIM_ON_SPRITE,
@@ -197,10 +218,10 @@ def aim_hud_fields():
 
 
 def aim_nodes(height):
-    """The aim mode's objects on a hero body: the pitch node and, behind the right shoulder
-    (the rig's right is -x), the camera's anchor."""
+    """The aim mode's objects on a hero body: the pitch node and, behind the right shoulder,
+    the camera's anchor."""
     return [{"name": "AimPitch", "position": [0, round(height * 0.8, 3), 0]},
-            {"name": "AimAnchor", "position": [-0.75, round(height * 0.92, 3), -2.3]}]
+            {"name": "AimAnchor", "position": [0.8, round(height * 0.95, 3), -2.9]}]
 
 
 def player_controller(key, model, cam_path, body_path, sword, height=None):
@@ -234,8 +255,9 @@ def robot_body(name, model, anim, height, radius, cam_path, mass=90, key=None, r
     aims = size == 1
     nodes = combat_nodes(body_path, size, sword)
     if aims:
-        hand = nodes.setdefault(SOCKET_HAND, {})
-        hand.setdefault("children", []).append(gun(body_path))
+        held = gun(body_path)
+        held["position"], held["rotation"] = gun_place(model)
+        nodes.setdefault(UPPER_ARM_R, {}).setdefault("children", []).append(held)
     o = {"name": name, "model": model, "tag": "Player", "layer": PLAYER_LAYER,
          "components": [
              comp("PhysicsBody", mass=mass, interpolation="Interpolate"),
