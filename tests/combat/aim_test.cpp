@@ -67,14 +67,16 @@ class AimTest : public EngineTest {
   // The hero at the origin facing +Z on a ground box, the gun (Grip, then Muzzle along +Z)
   // in front of its chest, its pitch node and, behind the right shoulder, the camera's
   // anchor; the rig "Cam" 5 m behind with FollowCamera on and SmoothMouseLook off; the HUD;
-  // the enemy "Enemy", a 3 m box 12 m ahead on layer 9, and "Side", one to the right.
+  // the enemy "Enemy", a 3 m box 12 m ahead on layer 9, "Side", one to the right, and on the
+  // way to "Enemy" the trigger volume "Fist" (an enemy's hit box, also on layer 9).
   // `crossHair`: the controller's crosshair (the HUD one by default).
   Json scene(const std::string& crossHair = "Canvas/Crosshair") {
     Json doc = Json::parse(R"({"objects": [
       {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxShape", "fields": {"size": [60, 1, 60]}}]},
       {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
         {"name": "AimPad", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "TouchPad"}]},
-        {"name": "Crosshair", "active": false, "components": [{"type": "RectTransform", "fields": {"sizeDelta": [64, 64]}},
+        {"name": "Crosshair", "active": false, "components": [
+          {"type": "RectTransform", "fields": {"anchoredPosition": [0, 30], "sizeDelta": [64, 64]}},
           {"type": "Image", "fields": {"raycastTarget": false}}]},
         {"name": "Fire", "components": [{"type": "RectTransform"}, {"type": "Image"},
           {"type": "OnScreenButton", "fields": {"buttonName": "FireBullets"}}]},
@@ -116,7 +118,9 @@ class AimTest : public EngineTest {
       {"name": "Enemy", "layer": 9, "position": [0, 1.5, 12], "components": [
         {"type": "BoxShape", "fields": {"size": [3, 3, 3]}}, {"type": "HeroesTestDamageLog"}]},
       {"name": "Side", "layer": 9, "position": [12, 1.5, 0], "components": [
-        {"type": "BoxShape", "fields": {"size": [3, 3, 3]}}, {"type": "HeroesTestDamageLog"}]}
+        {"type": "BoxShape", "fields": {"size": [3, 3, 3]}}, {"type": "HeroesTestDamageLog"}]},
+      {"name": "Fist", "layer": 9, "position": [0, 1.5, 6], "components": [
+        {"type": "BoxShape", "fields": {"size": [4, 3, 0.5], "isTrigger": true}}, {"type": "HeroesTestDamageLog"}]}
     ]})");
     doc["objects"][3]["components"][5]["fields"]["crossHair"] = crossHair;
     return doc;
@@ -247,13 +251,14 @@ TEST_F(AimTest, TheAimRayPicksTheTargetAndKeepsItWhenItHitsNothing) {
   play(0.3f);
   clickAim();
   play(0.1f);
-  ASSERT_EQ(c.Target.get(), any("Enemy"));
+  ASSERT_EQ(c.Target.get(), any("Enemy")) << "the ray passes the trigger volume on its way";
   ASSERT_TRUE(c.hit.has_value());
-  // The crosshair in the middle of the screen marks the point of the enemy's face straight
-  // ahead of the camera; the muzzle turned to it.
+  // The crosshair (a little above the middle of the screen) marks the point of the enemy's
+  // face that the camera sees through it; the muzzle turned to it.
   GameObject* muzzle = any("Hero/Hips/Spine/Gun/Muzzle");
-  const Vec3 camera = rig().position();
-  const Vec3 marked(camera.x, camera.y, 10.5f);
+  const Ray sight = rig().getComponent<Camera>()->screenPointToRay(Vec2(640.0f, 360.0f - 30.0f));
+  const Vec3 marked = sight.at((10.5f - sight.origin.z) / sight.direction.z);
+  EXPECT_GT(marked.y, rig().position().y + 0.4f);
   EXPECT_LT(angleBetween(muzzle->forward(), marked - muzzle->position()), 0.5f);
 
   input->setVirtualButton("FireBullets", true);
@@ -274,6 +279,7 @@ TEST_F(AimTest, TheAimRayPicksTheTargetAndKeepsItWhenItHitsNothing) {
   input->setVirtualButton("FireBullets", false);
   play(0.1f);
   EXPECT_TRUE(damage("Side").empty());
+  EXPECT_TRUE(damage("Fist").empty());
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 
