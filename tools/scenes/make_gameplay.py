@@ -594,7 +594,7 @@ def weapon_bar():
                 for h in HEROES]
     return {"name": "Weapons", "components": [rect((-330, -50), (300, 56), (1, 1))], "children": [
         label_button(name, label, (x, 0), (92, 50), colour, pick(n), 19)
-        for n, (name, label, x, colour) in enumerate((("FistsBtn", "Fists", -100, GREY), ("GunBtn", "Gun", 0, AMBER),
+        for n, (name, label, x, colour) in enumerate((("FistsBtn", "Fists", -100, GREY), ("GunBtn", "Gun", 0, GREY),
                                                      ("SwordBtn", "Sword", 100, GREY)))]}
 
 
