@@ -1,15 +1,22 @@
 #include "combat/player_controller.h"
 
+#include <algorithm>
+
 #include "combat/hit_box_damage.h"
+#include "heroes/follow_camera.h"
 #include "heroes/roster.h"
+#include "heroes/smooth_mouse_look.h"
 #include "heroes/third_person.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/kit/messages.h"
+#include "platform/kit/orbit_camera.h"
 #include "platform/render/components.h"
+#include "platform/ui/rect_transform.h"
 
 namespace ts {
 
@@ -30,6 +37,29 @@ void PlayerController::onEnable() {
   UpdateUIAccordingToType();
   setOn(CharacterEffect, false);
   setOn(CharacterEffect2, false);
+  // The HUD is shared by the roster's bodies: a body that comes back still aiming puts the
+  // aim look back up.
+  if (shootingMode) showAimHud(true);
+  // The aim-mode button is shared too: the body that is on answers it, unless the scene
+  // wired the button to this controller itself.
+  if (Button* b = fireModeBtn.get()) {
+    bool wired = false;
+    for (const EventList::Listener& l : b->onClick.configured())
+      wired = wired || (l.target.get() == &gameObject() && l.op == "GroundShootingMode");
+    if (!wired) {
+      Ref<PlayerController> self(this);
+      aimClickListener_ = b->onClick.addListener([self] {
+        if (PlayerController* c = self.get()) c->GroundShootingMode();
+      });
+    }
+  }
+}
+
+void PlayerController::onDisable() {
+  if (Button* b = fireModeBtn.get(); b && aimClickListener_) b->onClick.removeListener(aimClickListener_);
+  aimClickListener_ = 0;
+  // Going off does not leave the aim mode, but the next body must not find the HUD aiming.
+  if (shootingMode) showAimHud(false);
 }
 
 void PlayerController::RetrieveAllCollider() {
@@ -107,13 +137,152 @@ void PlayerController::WeaponSwitch() {
   setOn(Sword, Attack == AttackType::Sword);
 }
 
-// The aim mode itself (camera, crosshair, upper-body pose, aim-mode movement) comes with the
-// gun's aim issue; so far this keeps the flag, and leaving gives the stick back its sideways
-// input.
+// ---- The gun's aim mode ----
+
 void PlayerController::GroundShootingMode() {
-  shootingMode = !shootingMode;
-  if (!shootingMode)
-    if (ThirdPersonUserControl* t = tpu.get()) t->takeHorizontalInput = true;
+  if (shootingMode) leaveAimMode();
+  else enterAimMode();
+}
+
+void PlayerController::releaseFireButton() {
+  if (GameObject* f = fireButton.get())
+    if (OnScreenButton* b = f->getComponent<OnScreenButton>()) b->ForceRelease();
+}
+
+void PlayerController::setChaseCamera(bool on) {
+  GameObject* rig = mainCam.get();
+  if (!rig) return;
+  if (FollowCamera* f = rig->getComponent<FollowCamera>()) {
+    f->setEnabled(on);
+  } else if (OrbitCamera* o = rig->getComponent<OrbitCamera>()) {
+    // Back from aiming the orbit camera looks where the hero aimed last.
+    if (on) o->yaw = orbitX;
+    o->setEnabled(on);
+  }
+}
+
+void PlayerController::showAimHud(bool on) {
+  setOn(touchPannal, on);
+  setOn(crossHair, on);
+  setOn(fireButton, on);
+  releaseFireButton();
+  if (Button* b = fireModeBtn.get())
+    if (Image* i = b->gameObject().getComponent<Image>()) i->overrideSprite = on ? overRideSprite : nullptr;
+  // Nothing in the game writes the key; a build that sells the missile would.
+  setOn(missileButton, on && engine().settings().getInt("bazokaActivated") == 1);
+  setOn(jumpBtn, !on);
+  setOn(TransformBtn, !on);
+}
+
+void PlayerController::enterAimMode() {
+  setOn(fireButton, true);
+  releaseFireButton();
+  shootingMode = true;
+  orbitX = gameObject().eulerAngles().y;
+  orbitY = 0.0f;
+  if (ThirdPersonUserControl* t = tpu.get()) t->takeHorizontalInput = false;
+  GameObject* rig = mainCam.get();
+  setChaseCamera(false);
+  if (rig) {
+    if (SmoothMouseLook* look = rig->getComponent<SmoothMouseLook>()) {
+      look->ResetCam();
+      look->setEnabled(true);
+    }
+  }
+  GameObject* anchor = camTargetObject.size() > 1 ? camTargetObject[1].get() : nullptr;
+  if (rig && anchor) {
+    rig->setParent(anchor, false);
+    rig->setLocalPosition(Vec3(0.0f));
+    rig->setLocalRotation(identityQuat());
+  } else if (rig) {
+    Log::warn(where(), ": field \"camTargetObject\" has no entry 1 (the aim camera's anchor); the camera stays where "
+              "it is");
+  }
+  if (Animator* a = anime.get()) a->setBool("Aim", true);
+  if (GameObject* body = playerUperBody.get()) restUpperBody_ = body->localRotation();
+  showAimHud(true);
+  setOn(gunMesh, true);
+}
+
+void PlayerController::leaveAimMode() {
+  shootingMode = false;
+  if (ThirdPersonUserControl* t = tpu.get()) t->takeHorizontalInput = true;
+  if (GameObject* rig = mainCam.get()) {
+    rig->setParent(nullptr);
+    if (SmoothMouseLook* look = rig->getComponent<SmoothMouseLook>()) look->setEnabled(false);
+  }
+  setChaseCamera(true);
+  if (Animator* a = anime.get()) a->setBool("Aim", false);
+  showAimHud(false);
+  setOn(gunMesh, false);
+  for (const ObjectRef& o : {dumyUperRotation, playerUperRightArm, playerUperLeftArm})
+    if (GameObject* g = o.get()) g->setLocalEulerAngles(Vec3(0.0f));
+  if (ParticleEffect* b = bullets.get()) b->gameObject().setLocalEulerAngles(Vec3(0.0f));
+  // The bent upper body goes back to the pose it had before aiming.
+  if (GameObject* body = playerUperBody.get()) body->setLocalRotation(restUpperBody_);
+  releaseFireButton();
+}
+
+Vec3 PlayerController::crosshairPoint() const {
+  GameObject* mark = crossHair.get();
+  GameObject* rig = mainCam.get();
+  const RectTransform* rect = mark ? mark->getComponent<RectTransform>() : nullptr;
+  if (mark && !rect) return mark->position();
+  // A HUD crosshair marks the point the camera sees through it: the first thing the aim
+  // ray could hit there, or a point far down that line of sight.
+  const Camera* cam = rig ? rig->getComponentInChildren<Camera>() : nullptr;
+  if (!cam) return rig ? rig->position() + rig->forward() * kCrosshairDepth : gameObject().position();
+  Ray sight{cam->gameObject().position(), cam->gameObject().forward()};
+  if (rect) {
+    const Vec4 r = rect->screenRect();
+    sight = cam->screenPointToRay(Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f));
+  }
+  if (const PhysicsWorld* pw = engine().system<PhysicsWorld>())
+    if (auto h = pw->raycast(sight.origin, sight.direction, kAimRange, layerMask, QueryTriggers::Ignore)) return h->point;
+  return sight.origin + glm::normalize(sight.direction) * kCrosshairDepth;
+}
+
+void PlayerController::aimRay() {
+  GameObject* gun = gunMesh.get();
+  const PhysicsWorld* pw = engine().system<PhysicsWorld>();
+  if (!gun || gun->childCount() < 2 || !pw) return;
+  // Trigger volumes (an enemy's fists, a pick-up) would catch the shot before the body.
+  hit = pw->raycast(gun->position(), gun->child(1)->forward(), kAimRange, layerMask, QueryTriggers::Ignore);
+  if (!hit) return;  // nothing under the aim: gunfire keeps its last target
+  GameObject* aim = bulletSpawnPoint.get();
+  if (aim) aim->lookAt(crosshairPoint());
+  Target = ObjectRef(hit->object());
+  GameObject* rig = mainCam.get();
+  if (aim && rig && angleBetween(rig->forward(), aim->forward()) > kAimMaxAngle) aim->setLocalRotation(identityQuat());
+}
+
+void PlayerController::poseForAim() {
+  GameObject* pitchNode = dumyUperRotation.get();
+  // The robots bend forward about their local x, so the pitch goes there; the pitch is the
+  // one written at the end of the last frame.
+  if (pitchNode) uperBodyRotation.x = pitchNode->eulerAngles().x;
+  if (GameObject* body = playerUperBody.get()) body->setLocalEulerAngles(uperBodyRotation);
+  if (GameObject* arm = playerUperRightArm.get()) arm->setLocalEulerAngles(uperRightArmRotation);
+  if (GameObject* arm = playerUperLeftArm.get()) arm->setLocalEulerAngles(uperLeftArmRotation);
+  // The hero turns with the camera: its heading only, upright.
+  GameObject* rig = mainCam.get();
+  if (!rig) return;
+  const Vec3 look = rig->eulerAngles();
+  orbitX = look.y;
+  gameObject().setRotation(eulerToQuat(Vec3(0.0f, orbitX, 0.0f)));
+  orbitY = look.x;
+  if (pitchNode) {
+    const Vec3 own = pitchNode->eulerAngles();
+    pitchNode->setEulerAngles(Vec3(orbitY, own.y, own.z));
+  }
+}
+
+void PlayerController::onPhysicsStep() {
+  if (shootingMode) aimRay();
+}
+
+void PlayerController::onLateFrame() {
+  if (shootingMode) poseForAim();
 }
 
 // ---- Frame step ----
@@ -167,6 +336,13 @@ void PlayerController::onFrame() {
         break;
     }
   }
+  // While aiming the rig hangs on its anchor: a shake's offset eases back out.
+  if (shootingMode)
+    if (GameObject* rig = mainCam.get()) {
+      const float t = std::clamp(engine().time().deltaTime() * camShakeBackSpeed, 0.0f, 1.0f);
+      const Vec3 p = rig->localPosition();
+      rig->setLocalPosition(p + (Vec3(0.0f) - p) * t);
+    }
 }
 
 // ---- Special attacks ----
@@ -330,12 +506,27 @@ void PlayerController::reflect(Reflect<PlayerController>& r) {
       .field("throwableTornado", &P::throwableTornado)
       .field("spawnPoint", &P::spawnPoint)
       .field("muzzle", &P::muzzle)
+      .field("gunMesh", &P::gunMesh)
+      .field("crossHair", &P::crossHair)
       .field("bullets", &P::bullets)
       .field("bulletSpawnPoint", &P::bulletSpawnPoint)
+      .field("layerMask", &P::layerMask)
       .field("fireRate", &P::fireRate)
       .field("DamageShooting", &P::DamageShooting)
       .field("fireButton", &P::fireButton)
+      .field("touchPannal", &P::touchPannal)
       .field("fireModeBtn", &P::fireModeBtn)
+      .field("missileButton", &P::missileButton)
+      .field("TransformBtn", &P::TransformBtn)
+      .field("jumpBtn", &P::jumpBtn)
+      .field("overRideSprite", &P::overRideSprite)
+      .field("playerUperBody", &P::playerUperBody)
+      .field("playerUperRightArm", &P::playerUperRightArm)
+      .field("playerUperLeftArm", &P::playerUperLeftArm)
+      .field("uperBodyRotation", &P::uperBodyRotation)
+      .field("uperRightArmRotation", &P::uperRightArmRotation)
+      .field("uperLeftArmRotation", &P::uperLeftArmRotation)
+      .field("dumyUperRotation", &P::dumyUperRotation)
       .field("disableControlles", &P::disableControlles)
       .field("overrideController", &P::overrideController)
       .field("BaseAttackAnimationOverrideController", &P::BaseAttackAnimationOverrideController)
@@ -350,6 +541,8 @@ void PlayerController::reflect(Reflect<PlayerController>& r) {
       .field("Trail", &P::Trail)
       .field("Sword", &P::Sword)
       .field("mainCam", &P::mainCam)
+      .field("camTargetObject", &P::camTargetObject)
+      .field("camShakeBackSpeed", &P::camShakeBackSpeed)
       .field("leftFootStep", &P::leftFootStep)
       .field("rightFootStep", &P::rightFootStep)
       .field("groundShooting", &P::groundShooting)

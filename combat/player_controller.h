@@ -11,8 +11,15 @@
 // child, the rig's Hips), which the attack-state hooks (player_hooks.h) switch on while an
 // attack animation plays. SwapppingBetweenAttacks is the fist/sword switch button and
 // ShakeObject the camera rig's shaker.
+//
+// With the gun the hero can aim over the shoulder (GroundShootingMode, the aim-mode
+// button): the camera rig hangs on an anchor behind the hero and the look camera
+// (SmoothMouseLook) takes over from the chase camera, the crosshair and the look pad show,
+// the hero turns with the camera, the upper body and arms are posed to aim, and a ray from
+// the gun picks the Target that gunfire damages. Jump and transform buttons hide meanwhile.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "combat/combat_types.h"
@@ -67,12 +74,27 @@ class PlayerController : public Component {
   TemplateRef throwableTornado;           // the thrown tornado
   ObjectRef spawnPoint;                   // where the thrown tornado appears
   Ref<ParticleEffect> muzzle;             // muzzle flash; may be empty
+  ObjectRef gunMesh;                      // the gun: origin of the aim ray, along its second child's forward
+  ObjectRef crossHair;                    // the crosshair (a HUD image, or an object in the world)
   Ref<ParticleEffect> bullets;            // the gun's bullet stream
   ObjectRef bulletSpawnPoint;             // aim node of the gun; its first child is reset when firing stops
+  LayerMask layerMask = LayerMask::none();  // layers the aim ray can hit
   float fireRate = 5.0f;                  // bullets per second, set once at start
   float DamageShooting = 30.0f;           // damage sent to the target on every frame of gunfire
   ObjectRef fireButton;                   // the attack button (an OnScreenButton)
+  ObjectRef touchPannal;                  // the look pad of the aim mode
   Ref<Button> fireModeBtn;                // the aim-mode button
+  ObjectRef missileButton;                // shown in the aim mode only with the setting "bazokaActivated" = 1
+  ObjectRef TransformBtn;                 // hidden while aiming
+  ObjectRef jumpBtn;                      // hidden while aiming
+  std::shared_ptr<Sprite> overRideSprite;  // the aim-mode button's icon while aiming
+  ObjectRef playerUperBody;               // the upper-body bone (the rig's Spine)
+  ObjectRef playerUperRightArm;           // the arm bones
+  ObjectRef playerUperLeftArm;
+  Vec3 uperBodyRotation{0.0f};            // local Euler angles (degrees) of the upper body while aiming; x follows the pitch
+  Vec3 uperRightArmRotation{0.0f};        // local Euler angles (degrees) of the arms while aiming
+  Vec3 uperLeftArmRotation{0.0f};
+  ObjectRef dumyUperRotation;             // pitch node: carries the camera's pitch for the upper body
   std::vector<ObjectRef> disableControlles;  // controls switched on when the controller comes on
   std::shared_ptr<AnimOverrideSet> overrideController;  // the hero's clip overrides of the graph; may be empty
   std::vector<AnimationOverrideBaseAttack> BaseAttackAnimationOverrideController;
@@ -86,7 +108,9 @@ class PlayerController : public Component {
   Vec3 offset{0.0f};                      // metres from the hero's position where a special effect appears
   Ref<WeaponTrail> Trail;                 // trail of the blade or fist
   ObjectRef Sword;                        // the sword; may be empty
-  ObjectRef mainCam;                      // the camera rig (carries ShakeObject)
+  ObjectRef mainCam;                      // the camera rig (ShakeObject, the chase camera, SmoothMouseLook)
+  std::vector<ObjectRef> camTargetObject;  // entry 1: the camera anchor of the aim mode
+  float camShakeBackSpeed = 5.0f;         // per second: how fast the aiming rig settles back after a shake
   std::shared_ptr<AudioClip> leftFootStep;
   std::shared_ptr<AudioClip> rightFootStep;
   ObjectRef SpinePosition;                // holster of the sword on the back
@@ -95,9 +119,12 @@ class PlayerController : public Component {
   // ---- Run-time state ----
   bool groundShooting = false;            // the gun is firing
   bool shootingMode = false;              // the gun's aim mode is on
+  Ref<ThirdPersonUserControl> tpu;        // the movement input, found at start
+  float orbitX = 0.0f;                    // camera yaw while aiming, degrees
+  float orbitY = 0.0f;                    // camera pitch while aiming, degrees
+  std::optional<RayHit> hit;              // the last aim ray's hit (none: it hit nothing)
   Ref<Animator> anime;                    // found at start on the own object
   Ref<AudioSource> myAudio;               // found at start: source of the footsteps
-  Ref<ThirdPersonUserControl> tpu;        // the movement input, found at start
   std::vector<Ref<Collider>> HitBox;      // every shape under the body's first child
   std::vector<Ref<HitBoxDamage>> HitBoxDamageCache;  // every hit box under the same child
   ObjectRef Target;                       // where damage goes: the last object struck
@@ -126,7 +153,7 @@ class PlayerController : public Component {
   int GiveIndex(const AnimStateInfo& Info) const;
   // Which buttons show for the attack type.
   void UpdateUIAccordingToType();
-  // Toggles the gun's aim mode.
+  // Toggles the gun's aim mode (entering and leaving, with the camera, HUD and pose).
   void GroundShootingMode();
 
   // ---- Called by the hero's clips (events) or the scene ----
@@ -152,14 +179,37 @@ class PlayerController : public Component {
   // Impulse given to a prop the body walks into, N·s, and its lifetime afterwards, seconds.
   static constexpr float kPropImpulse = 5.0f;
   static constexpr float kPropLifetime = 6.0f;
+  // Reach of the aim ray, metres.
+  static constexpr float kAimRange = 10000.0f;
+  // Beyond this angle (degrees) between the camera's and the aim node's forward the aim node
+  // straightens out.
+  static constexpr float kAimMaxAngle = 80.0f;
+  // Where the gun aims when the crosshair's line of sight meets nothing, metres from the camera.
+  static constexpr float kCrosshairDepth = 100.0f;
 
   void onEnable() override;
+  void onDisable() override;
   void onStart() override;
   void onFrame() override;
+  void onPhysicsStep() override;
+  void onLateFrame() override;
   void onCollisionEnter(const Collision& collision) override;
   static void reflect(Reflect<PlayerController>& r);
 
  private:
+  void enterAimMode();
+  void leaveAimMode();
+  // Puts the HUD into the aim mode's look (true) or back (false); the mode itself stays.
+  void showAimHud(bool on);
+  // Switches the camera rig's chase camera (FollowCamera, or the orbit camera) on or off.
+  void setChaseCamera(bool on);
+  // The world point the crosshair marks.
+  Vec3 crosshairPoint() const;
+  void aimRay();
+  void poseForAim();
+  void releaseFireButton();
+  int aimClickListener_ = 0;  // our listener on fireModeBtn's clicks (0: none)
+  Quat restUpperBody_ = identityQuat();  // the upper body's pose before aiming
   void RetrieveAllCollider();
   void DisableAllCollider();
   void OverrideAnimation();

@@ -15,6 +15,7 @@ of the combat figure, data/scenes/CombatBench.json.
 """
 import json
 import random
+import struct
 import sys
 from pathlib import Path
 
@@ -82,6 +83,32 @@ HIT_BOXES = [
 SOCKET_BACK = "Hips/Spine/Chest/Socket.Back"
 SOCKET_HAND = ARM_R + "/Socket.Weapon"
 
+# ---- The gun's aim mode ----
+# LEAD: set HERO_GUN_MODEL to "models/hero_gun" once that model is on main (top node HeroGun,
+# children Grip then Muzzle) and rerun this script; until then each hero holds a placeholder
+# of the same shape (a scene naming a model file that is not there does not load).
+HERO_GUN_MODEL = None
+# LEAD: set AIM_ART to True once ui/crosshair, ui/aim_off, ui/aim_on and ui/missile are on main
+# and rerun this script; until then the aim HUD uses the widget sprites that are there (a
+# scene naming a picture that is not there does not load either).
+AIM_ART = False
+CROSSHAIR_SPRITE = "ui/crosshair" if AIM_ART else "ui/joystick_ring"
+AIM_OFF_SPRITE = "ui/aim_off" if AIM_ART else "ui/disc"
+AIM_ON_SPRITE = "ui/aim_on" if AIM_ART else "ui/joystick_ring"
+MISSILE_SPRITE = "ui/missile" if AIM_ART else "ui/icon_special"
+# The placeholders are white: they take the HUD's amber.
+AIM_TINT = [1, 1, 1, 1] if AIM_ART else [0.93, 0.56, 0.13, 1]
+SPINE = "Hips/Spine"
+UPPER_ARM_R = "Hips/Spine/Chest/UpperArm.R"
+UPPER_ARM_L = "Hips/Spine/Chest/UpperArm.L"
+# The arms while aiming (local Euler angles, degrees): the right arm straight out ahead with
+# the gun, the left one ahead and across towards it. The rig's joints rest at no rotation,
+# so -90 about x lifts an arm from hanging to pointing forward.
+AIM_ARM_R = [-90, 0, 0]
+AIM_ARM_L = [-78, 0, 28]
+# What the aim ray sees: the street and the buildings, and the enemies.
+AIM_LAYERS = [0, ENEMY_LAYER]
+
 GIANT_HEIGHT = 6.6
 GIANT_SCALE = 1 / 3.0  # the change object's size at robot height (the giant model is 6.6 m)
 
@@ -138,8 +165,82 @@ def weapon_trail(body_path, sword):
     return {"Trail": f"{body_path}/{SOCKET_HAND if sword else ARM_R}/Trail"}
 
 
-def player_controller(key, model, cam_path, body_path, sword):
-    """The body's combat: its blows and specials on the model's clips, the camera that shakes."""
+def node_offsets(model, names):
+    """The rest positions (metres, the engine's axes: x mirrored) of nodes of data/resources/MODEL.glb."""
+    data = (ROOT / "data" / "resources" / f"{model}.glb").read_bytes()
+    length = struct.unpack_from("<I", data, 12)[0]
+    nodes = {n.get("name"): n for n in json.loads(data[20:20 + length])["nodes"]}
+    out = []
+    for name in names:
+        x, y, z = nodes[name].get("translation", [0, 0, 0])
+        out.append((-x, y, z))
+    return out
+
+
+def gun_place(model):
+    """Where the gun sits on the right upper arm: at the hand's weapon socket of the arm held
+    straight, turned like that socket (+z down the arm). Hung on the upper arm rather than the
+    hand, so that the walk's swinging forearm does not swing the aim."""
+    parts = node_offsets(model, ["ForeArm.R", "Hand.R", "Socket.Weapon"])
+    return [round(sum(p[i] for p in parts), 3) for i in range(3)], [90, 0, 0]
+
+
+def gun(body_path):
+    """The gun, off until the aim mode: the bullet stream and the muzzle flash on its muzzle
+    (the aim node), whose +z is where the aim ray goes."""
+    muzzle_children = [
+        {"name": "Bullets", "components": [comp(
+            "ParticleEffect", playOnAwake=False, looping=True, emissionRate=5, lifetime=0.25, speed=80, spread=1.5,
+            size=0.09, maxParticles=60, startColor=[1, 0.93, 0.6, 1], endColor=[1, 0.55, 0.2, 0.6],
+            texture="fx/spark")]},
+        {"name": "Flash", "components": [comp(
+            "ParticleEffect", playOnAwake=False, looping=True, emissionRate=24, lifetime=0.06, speed=1.5, spread=35,
+            size=0.35, maxParticles=12, startColor=[1, 0.85, 0.4, 1], endColor=[1, 0.5, 0.1, 0],
+            texture="fx/spark")]},
+    ]
+    if HERO_GUN_MODEL:
+        return {"name": "Gun", "model": HERO_GUN_MODEL, "active": False,
+                "nodes": {"Muzzle": {"children": muzzle_children}}}
+    # Placeholder: a dark barrel with the muzzle at its front end.
+    return {"name": "Gun", "active": False, "children": [
+        {"name": "Grip", "position": [0, -0.05, 0.02]},
+        {"name": "Muzzle", "position": [0, 0.03, 0.42], "children": muzzle_children},
+        {"name": "Barrel", "position": [0, 0.03, 0.16], "scale": [0.09, 0.12, 0.5],
+         "components": [comp("MeshFilter", primitive="Box"),
+                        comp("MeshRenderer", materials=[{"color": [0.16, 0.17, 0.2, 1]}])]}]}
+
+
+def aim_fields(body_path):
+    """The aim mode's fields of a hero body's controller that lie inside the hero."""
+    gun_path = f"{body_path}/{UPPER_ARM_R}/Gun"
+    return dict(
+        gunMesh=gun_path, bullets=f"{gun_path}/Muzzle/Bullets", muzzle=f"{gun_path}/Muzzle/Flash",
+        bulletSpawnPoint=f"{gun_path}/Muzzle", layerMask=AIM_LAYERS, overRideSprite=AIM_ON_SPRITE,
+        playerUperBody=f"{body_path}/{SPINE}", playerUperRightArm=f"{body_path}/{UPPER_ARM_R}",
+        playerUperLeftArm=f"{body_path}/{UPPER_ARM_L}", uperBodyRotation=[0, 0, 0],
+        uperRightArmRotation=AIM_ARM_R, uperLeftArmRotation=AIM_ARM_L, dumyUperRotation=f"{body_path}/AimPitch",
+        camTargetObject=[body_path, f"{body_path}/AimAnchor"], camShakeBackSpeed=6,
+        Source=body_path, ShootSound="sfx/gun_shot")
+
+
+def aim_hud_fields():
+    """The aim mode's fields of a hero body's controller that name the HUD (set where the
+    scene places the hero)."""
+    return dict(crossHair="Canvas/Crosshair", touchPannal="Canvas/AimPad", fireModeBtn="Canvas/RobotControls/AimBtn",
+                missileButton="Canvas/RobotControls/MissileBtn", TransformBtn="Canvas/Buttons/TransformBtn",
+                jumpBtn="Canvas/RobotControls/JumpBtn")
+
+
+def aim_nodes(height):
+    """The aim mode's objects on a hero body: the pitch node and, behind the right shoulder,
+    the camera's anchor."""
+    return [{"name": "AimPitch", "position": [0, round(height * 0.8, 3), 0]},
+            {"name": "AimAnchor", "position": [0.8, round(height * 0.95, 3), -2.9]}]
+
+
+def player_controller(key, model, cam_path, body_path, sword, height=None):
+    """The body's combat: its blows and specials on the model's clips, the camera that shakes,
+    and (with `height`: a hero, not the giant) the gun's aim mode."""
     c = COMBAT[key]
     blows = []
     for kind, damages, types in (("Melee", c["melee"], ["RightHand", "LeftHand", "RightKick"]),
@@ -156,33 +257,48 @@ def player_controller(key, model, cam_path, body_path, sword):
     if sword:
         fields.update(Sword=f"{body_path}/{SOCKET_BACK}/Sword", SpinePosition=f"{body_path}/{SOCKET_BACK}",
                       HandPosition=f"{body_path}/{SOCKET_HAND}")
+    if height:
+        fields.update(aim_fields(body_path))
     return comp("PlayerController", **fields)
 
 
 def robot_body(name, model, anim, height, radius, cam_path, mass=90, key=None, root=None, size=1, sword=True):
     """A robot on its model's root: capsule, body, animator with root motion, locomotion,
-    and its combat (controller, hit boxes under the rig, footstep source)."""
+    and its combat (controller, hit boxes under the rig, footstep and gun source). The heroes
+    (not the giant, `size` 3) also hold the gun of the aim mode."""
     body_path = f"{root}/{name}"
-    return {"name": name, "model": model, "tag": "Player", "layer": PLAYER_LAYER,
-            "components": [
-                comp("PhysicsBody", mass=mass, interpolation="Interpolate"),
-                comp("CapsuleShape", height=height, radius=radius, center=[0, height / 2, 0]),
-                comp("Animator", controller=anim, applyRootMotion=True),
-                comp("ThirdPersonUserControl", m_Cam=cam_path),
-                comp("ThirdPersonCharacter", Mask=GROUND_LAYERS),
-                comp("AudioSource", playOnStart=False, volume=0.5),
-                player_controller(key, model, cam_path, body_path, sword),
-            ],
-            "nodes": combat_nodes(body_path, size, sword)}
+    aims = size == 1
+    nodes = combat_nodes(body_path, size, sword)
+    if aims:
+        held = gun(body_path)
+        held["position"], held["rotation"] = gun_place(model)
+        nodes.setdefault(UPPER_ARM_R, {}).setdefault("children", []).append(held)
+    o = {"name": name, "model": model, "tag": "Player", "layer": PLAYER_LAYER,
+         "components": [
+             comp("PhysicsBody", mass=mass, interpolation="Interpolate"),
+             comp("CapsuleShape", height=height, radius=radius, center=[0, height / 2, 0]),
+             comp("Animator", controller=anim, applyRootMotion=True),
+             comp("ThirdPersonUserControl", m_Cam=cam_path),
+             comp("ThirdPersonCharacter", Mask=GROUND_LAYERS),
+             comp("AudioSource", playOnStart=False, volume=0.5),
+             player_controller(key, model, cam_path, body_path, sword, height if aims else None),
+         ],
+         "nodes": nodes}
+    if aims:
+        o["children"] = aim_nodes(height)
+    return o
 
 
-def orbit_camera(name, target, distance, pivot, pitch=14, shake=False):
+def orbit_camera(name, target, distance, pivot, pitch=14, shake=False, aim=False):
     comps = [comp("Camera", fieldOfView=60, clearMode="Sky", farClip=400),
              comp("AudioListener"),
              comp("OrbitCamera", target=target, distance=distance, pivotHeight=pivot, pitch=pitch,
                   followSharpness=10, wallMask=[0], minDistance=1.0)]
     if shake:
         comps.append(comp("ShakeObject"))  # a special attack shakes the robot's camera
+    if aim:
+        # The gun's aim mode turns the orbit camera off and this look on.
+        comps.append({"type": "SmoothMouseLook", "enabled": False, "fields": {"playerObj": target}})
     return {"name": name, "tag": "MainCamera", "active": False, "position": [0, pivot + 2, -distance],
             "components": comps}
 
@@ -252,7 +368,7 @@ def hero_template(h):
     root = f"Hero{h['name']}"
     objs = [robot_body("Robot", f"models/hero_{h['key']}", f"anim/hero/{h['key']}", h["height"], h["radius"],
                        f"{root}/Camera", key=h["key"], root=root),
-            orbit_camera("Camera", f"{root}/Robot", 5.5, h["height"] * 0.75, shake=True)]
+            orbit_camera("Camera", f"{root}/Robot", 5.5, h["height"] * 0.75, shake=True, aim=True)]
     if h["drive"]:
         objs.append(car_form(root, h))
         objs.append({"name": "FormCamera", "tag": "MainCamera", "active": False,
@@ -479,10 +595,33 @@ def controls(name, children, active=True):
 ATTACK = (-150, 150)
 JUMP = (-330, 92)
 SECOND = (-318, 262)   # the robot's special, the giant's special
-THIRD = (-470, 150)    # the giant's swap attack
+THIRD = (-470, 150)    # the giant's swap attack; the robot's aim-mode button
+MISSILE = (-470, 290)
 TRANSFORM = (-96, 338)
 SWAP = (-96, 452)
 GIANT = (-96, 556)
+
+
+def weapon_bar():
+    """Fists, gun or sword for the heroes: every hero's controller takes the type, so a swap
+    keeps the weapon."""
+    def pick(n):
+        return [{"target": f"Heroes/{h['name']}/Robot", "component": "PlayerController", "op": "UpdateEnum", "arg": n}
+                for h in HEROES]
+    return {"name": "Weapons", "components": [rect((-330, -50), (300, 56), (1, 1))], "children": [
+        label_button(name, label, (x, 0), (92, 50), colour, pick(n), 19)
+        for n, (name, label, x, colour) in enumerate((("FistsBtn", "Fists", -100, GREY), ("GunBtn", "Gun", 0, GREY),
+                                                     ("SwordBtn", "Sword", 100, GREY)))]}
+
+
+def aim_button():
+    """The aim-mode button: its own image is the icon, which the controller turns into the
+    aiming one; "Aim" (R or the right mouse button) clicks it. The hero's controller answers
+    its clicks. It shows with the gun."""
+    return {"name": "AimBtn", "active": False, "components": [
+        rect(THIRD, (104, 104), (1, 0)), comp("Image", sprite=AIM_OFF_SPRITE, color=AIM_TINT),
+        comp("Button", onClick=[]), comp("ButtonShortcut", buttonName="Aim")],
+        "children": [key_hint("Aim", pos=(-44, 44), width=40)]}
 
 
 def hud():
@@ -490,7 +629,12 @@ def hud():
         stick(),
         round_button("JumpBtn", JUMP, 108, [0.2, 0.62, 0.9, 1], "ui/icon_jump", virtual="Jump"),
         round_button("AttackBtn", ATTACK, 148, [0.86, 0.2, 0.2, 1], HEROES[0]["attack"], virtual="FireBullets",
-                     icon_scale=0.66)])
+                     icon_scale=0.66),
+        aim_button(),
+        # Shown while aiming only when the missile is bought; nothing sells it yet.
+        round_button("MissileBtn", MISSILE, 84, [0.45, 0.47, 0.52, 1], MISSILE_SPRITE, on_click=[], hint=False,
+                     active=False),
+        weapon_bar()])
     car = controls("CarControls", [
         stick(),
         round_button("HandbrakeBtn", ATTACK, 140, [0.85, 0.3, 0.2, 1], "ui/icon_handbrake", virtual="Jump")], active=False)
@@ -538,11 +682,17 @@ def hud():
     # Dragging over the right side of the screen (behind the buttons) looks around.
     look = {"name": "LookPad", "components": [rect((0, 0), (0, 0), (0.42, 0), (1, 1)),
                                               comp("Image", color=[1, 1, 1, 0]), comp("TouchPad", sensitivity=0.15)]}
+    # While aiming, a drag anywhere behind the controls turns the aim.
+    aim_pad = {"name": "AimPad", "active": False, "components": [
+        fill(), comp("Image", color=[1, 1, 1, 0]), comp("TouchPad", sensitivity=0.1)]}
+    crosshair = {"name": "Crosshair", "active": False, "components": [
+        rect((0, 0), (72, 72)), comp("Image", sprite=CROSSHAIR_SPRITE, color=[1, 1, 1, 0.9] if AIM_ART else [1, 0.95, 0.7, 0.9],
+                                     raycastTarget=False)]}
     # Kiv_GameController shows one control group per hero; the shared controls above
     # belong to whichever hero is current, so these stay empty.
     tags = {"name": "HeroControls", "components": [fill()],
             "children": [{"name": h["name"], "components": [fill(), comp("ControlGroup")]} for h in HEROES]}
-    return [look, health, tags, robot, car, cat, giant, buttons]
+    return [look, aim_pad, crosshair, health, tags, robot, car, cat, giant, buttons]
 
 
 def canvas():
@@ -584,7 +734,8 @@ def canvas():
             text("Body", ("Finish each objective shown at the top of the screen before the timer runs out. Move with "
                           "the stick or W/A/S/D, jump with Space, attack with J, crouch with C. T changes your hero "
                           "into its car or cat and back, Tab swaps to the next hero and G makes the giant where the "
-                          "level allows it. The demo buttons report objectives and defeats."),
+                          "level allows it. With the gun (top right) R or the right mouse button aims over the "
+                          "shoulder and the mouse turns the aim. The demo buttons report objectives and defeats."),
                  (0, 30), (560, 200), 21, align="UpperLeft"),
             label_button("CloseBtn", "Close", (0, -150), (200, 56), GREY, [gc("HideHelp")])], modal=True, active=False),
         panel("GameExit", (480, 260), [
@@ -779,7 +930,8 @@ def roster_objects():
                                  # The HUD's attack button is held as "FireBullets"; the
                                  # controller releases it when the body starts.
                                  "Robot": {"components": [comp("PlayerController",
-                                                               fireButton="Canvas/RobotControls/AttackBtn")]}}})
+                                                               fireButton="Canvas/RobotControls/AttackBtn",
+                                                               **aim_hud_fields())]}}})
     giant = {"template": "HeroGiant", "name": "Giant", "position": [0, 0, -12],
              "nodes": {"Change": {"components": [comp("Transformation", SwapButton="Canvas/Buttons/SwapBtn",
                                                       MegaTransformButton="Canvas/Buttons/GiantBtn",

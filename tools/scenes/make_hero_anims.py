@@ -123,7 +123,7 @@ def locomotion(name, model):
         "comment": f"The {name} robot on foot, written by tools/scenes/make_hero_anims.py: "
                    "ThirdPersonCharacter drives Forward, Turn, OnGround, Jump, JumpLeg and Crouch; "
                    "Walk and Run carry the root motion that moves the body. PlayerController drives "
-                   "Melee, Sword, Shoot, Special and SpecialBase; the blows and specials carry the "
+                   "Melee, Sword, Shoot, Aim (the gun's aim mode; no state reads it yet), Special and SpecialBase; the blows and specials carry the "
                    "hooks that switch the hit boxes on.",
         "parameters": {
             "Forward": "float",
@@ -136,6 +136,7 @@ def locomotion(name, model):
             "Melee": "bool",
             "Sword": "bool",
             "Shoot": "bool",
+            "Aim": "bool",
             "Special": "int",
             "SpecialBase": "int",
             "Hit": "trigger",
