@@ -196,18 +196,6 @@ def kick():
     return merge(raise_(7.0, (-3, 0, 0)), {"Chest": (-5, 0, 0), "Head": (4, 0, -4)})
 
 
-def shots(times, hold_until, lower_at, length):
-    stance = {"L": (0.12, 0.0), "R": (-0.08, 0.0)}
-    keys = [K(0.0, {}), K(times[0] - 0.06, raise_(), (0.0, -0.05), stance, "out")]
-    for t in times:
-        keys.append(K(t, raise_(), (0.0, -0.05), stance))
-        keys.append(K(t + 0.05, kick(), (-0.03, -0.05), stance, "out"))
-        keys.append(K(t + 0.13, raise_(), (0.0, -0.05), stance, "smooth"))
-    keys.append(K(hold_until, raise_(), (0.0, -0.05), stance))
-    keys.append(K(length, {}, (0.0, -0.04), None, "smooth"))
-    return keys
-
-
 SHOOT = (0.30, 0.52)
 SHOOT2 = (0.26, 0.42, 0.58, 0.74)
 
@@ -215,8 +203,9 @@ SHOOT2 = (0.26, 0.42, 0.58, 0.74)
 def blows(hip):
     hero = robot.hero_blows(hip)
     out = {}
-    out["Shoot"] = (0.8, shots(SHOOT, 0.66, 0.8, 0.8))
-    out["Shoot2"] = (1.0, shots(SHOOT2, 0.88, 1.0, 1.0))
+    stance = {"L": (0.12, 0.0), "R": (-0.08, 0.0)}
+    out["Shoot"] = (0.8, shooter.shots(SHOOT, 0.66, 0.8, raise_(), kick(), stance))
+    out["Shoot2"] = (1.0, shooter.shots(SHOOT2, 0.88, 1.0, raise_(), kick(), stance))
     recoil = {"UpperArm.L": (16, 0, 0), "UpperArm.R": (16, 0, 0), "Spine": (-20, 0, 8), "Chest": (-8, 0, 0),
               "Head": (-24, 0, 10)}
     out["Hit"] = (0.5, [
@@ -224,13 +213,8 @@ def blows(hip):
         K(0.08, recoil, (-0.12, -0.08), None, "out"),
         K(0.2, merge(recoil, {"Spine": (-15, 0, 6), "Head": (-16, 0, 6)}), (-0.12, -0.1)),
         K(0.5, {})])
-    # The hero's fall, with the rifle kept in both hands and laid along the body, so it
-    # does not stand up out of the corpse.
-    seconds, keys = hero["Dead"]
-    out["Dead"] = (seconds, [dict(k, rot=merge(k["rot"], {"UpperArm.L": (60, 0, 0), "UpperArm.R": (60, 0, 0),
-                                                        "ForeArm.L": (0, 0, 0), "ForeArm.R": (0, 0, 0),
-                                                        "Hand.L": (0, 0, 0), "Hand.R": (0, 0, 0)}))
-                             if k["t"] >= 0.8 else k for k in keys])
+    # The hero's fall, with the rifle laid along the body so it does not stand up out of it.
+    out["Dead"] = (hero["Dead"][0], shooter.dead_holding(hero["Dead"][1], 60))
     return out
 
 

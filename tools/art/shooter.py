@@ -129,6 +129,31 @@ def hold_arms(clips):
                 curves[i].update()
 
 
+# --------------------------------------------------------------------------- clips
+def shots(times, hold_until, length, aim, kick, stance, crouch=-0.05):
+    """Key poses of a firing clip: from the rest hold into `aim` just before the first
+    shot, a kick (`kick`, the hips rocked back 3 cm) right after each shot and back on aim,
+    held until `hold_until`, then back to the rest hold at `length`."""
+    from robot import K
+    keys = [K(0.0, {}), K(times[0] - 0.06, aim, (0.0, crouch), stance, "out")]
+    for t in times:
+        keys.append(K(t, aim, (0.0, crouch), stance))
+        keys.append(K(t + 0.05, kick, (-0.03, crouch), stance, "out"))
+        keys.append(K(t + 0.13, aim, (0.0, crouch), stance, "smooth"))
+    keys.append(K(hold_until, aim, (0.0, crouch), stance))
+    keys.append(K(length, {}, (0.0, -0.04), None, "smooth"))
+    return keys
+
+
+def dead_holding(keys, turn, after=0.8):
+    """A fall (robot.hero_blows' Dead) with the gun kept in both hands and laid along the
+    body once it lies: both upper arms turned `turn` degrees, forearms and hands straight."""
+    from robot import merge
+    hold = {"UpperArm.L": (turn, 0, 0), "UpperArm.R": (turn, 0, 0), "ForeArm.L": (0, 0, 0),
+            "ForeArm.R": (0, 0, 0), "Hand.L": (0, 0, 0), "Hand.R": (0, 0, 0)}
+    return [dict(k, rot=merge(k["rot"], hold)) if k["t"] >= after else k for k in keys]
+
+
 # --------------------------------------------------------------------------- events
 def add_events(events):
     """events = {clip: [(seconds, op), ...]}: the custom property `events` on every action
