@@ -79,13 +79,13 @@ class Noise:
 
 def seams(x, y):
     """0..1 darkness of the armour seams: plates 32 px tall, rows staggered by half a plate,
-    each seam two pixels wide with a one-pixel light bevel below it."""
+    each seam a pixel wide with a one-pixel light bevel below it."""
     row = y // 32
     sx = (x + (16 if row % 2 else 0)) % 32
     sy = y % 32
-    if sy in (0, 1) or sx in (0, 1):
+    if sy == 0 or sx == 0:
         return 1.0, 0.0
-    if sy == 2 or sx == 2:
+    if sy == 1 or sx == 1:
         return 0.0, 1.0
     return 0.0, 0.0
 
@@ -119,7 +119,7 @@ def camo(colours, cuts, n1, n2, block=0):
 def look(name):
     if name == "urban":
         # Cold greys with slate-blue blocks: a digital city camouflage.
-        base = camo([hexrgb(c) for c in ("#d7dbe0", "#9aa3ae", "#5d6876", "#2e3540")], (0.38, 0.5, 0.62),
+        base = camo([hexrgb(c) for c in ("#e6e9ed", "#b3bbc5", "#7c8796", "#465060")], (0.42, 0.56, 0.68),
                     Noise(8, 101), Noise(16, 102), block=4)
     elif name == "desert":
         # Sand, tan and brown blots, soft edges read as blobs.
@@ -127,7 +127,7 @@ def look(name):
                     Noise(6, 201), Noise(12, 202))
     elif name == "night":
         # Navy and black with a cold violet mid tone.
-        base = camo([hexrgb(c) for c in ("#3c4a7a", "#26305a", "#171c36", "#0b0d18")], (0.36, 0.5, 0.64),
+        base = camo([hexrgb(c) for c in ("#4c5c96", "#33407a", "#212850", "#12152c")], (0.4, 0.54, 0.66),
                     Noise(8, 301), Noise(16, 302), block=4)
     else:
         # Hazard: signal yellow with black diagonal bars, 16 px wide, 45 degrees (tiles).

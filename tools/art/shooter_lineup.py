@@ -55,9 +55,9 @@ def lineup():
     # The camera looks down -Z, so the world's +X is the screen's left.
     for name, model, x in (("Rifleman", "models/enemy_rifle", 3.6), ("Gunner", "models/enemy_gunner", 1.2),
                            ("Ranger", "models/hero_ranger", -1.3), ("Brawler", "models/enemy_brawler", -3.8)):
-        objs.append(place(name, model, (x, 0, 0), 180 if name != "Ranger" else 160))
-    objs.append(place("Blaster", "models/hero_gun", (-0.2, 1.1, 1.2), 90))
-    objs.append(place("Bullet", "models/bullet", (0.2, 1.6, 1.5), 90))
+        objs.append(place(name, model, (x, 0, 0), 0 if name != "Ranger" else -20))  # a model faces +Z: the camera
+    objs.append(place("Blaster", "models/hero_gun", (-0.1, 1.2, 1.6), 90))
+    objs.append(place("Bullet", "models/bullet", (-0.1, 1.75, 1.6), 90))
     objs.append({"name": "Cat", "model": "models/cat_flying", "position": [-1.4, 3.3, -1.0], "rotation": [20, 60, 15]})
     objs.append(town())
     return scene("The shooters, the ranger, the brawler, the blaster, a bullet and the flying cat side by side "
