@@ -402,6 +402,35 @@ class Checker:
             rot = qmul(rot, g.rest(n, "rotation"))
         return pos, rot
 
+    def posed(self, g, a, i, t):
+        """Position and rotation of node i in the top node's space at t seconds into
+        animation a (keys blended linearly; unkeyed channels at rest)."""
+        keys = {}
+        for c in a["channels"]:
+            smp = a["samplers"][c["sampler"]]
+            times = [x[0] for x in g.read(smp["input"])]
+            values = g.read(smp["output"])
+            k = max(0, min(len(times) - 2, max(j for j in range(len(times)) if times[j] <= t or j == 0)))
+            w = max(0.0, min(1.0, (t - times[k]) / (times[k + 1] - times[k]))) if len(times) > 1 else 0.0
+            va, vb = values[k], values[min(k + 1, len(values) - 1)]
+            if c["target"]["path"] == "rotation" and sum(x * y for x, y in zip(va, vb)) < 0:
+                vb = tuple(-x for x in vb)
+            v = tuple(x + (y - x) * w for x, y in zip(va, vb))
+            if c["target"]["path"] == "rotation":
+                n = math.sqrt(sum(x * x for x in v))
+                v = tuple(x / n for x in v)
+            keys[(c["target"].get("node"), c["target"]["path"])] = v
+        chain = []
+        while i is not None and g.parent.get(i) is not None:
+            chain.append(i)
+            i = g.parent.get(i)
+        pos, rot = (0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0)
+        for n in reversed(chain):
+            tr = keys.get((n, "translation"), g.rest(n, "translation"))
+            pos = tuple(p + d for p, d in zip(pos, qrot(rot, tr)))
+            rot = qmul(rot, keys.get((n, "rotation"), g.rest(n, "rotation")))
+        return pos, rot
+
     def body_textures(self, g, file):
         """The materials an enemy area swaps: a name holding "body", a base-colour
         texture, and texture coordinates on every primitive drawn with it."""
@@ -455,8 +484,21 @@ class Checker:
             got = [e.get("op") for e in ev] if isinstance(ev, list) and all(isinstance(e, dict) for e in ev) else None
             if got != ops:
                 self.fault(file, "'%s' fires %s by its events, wants %s" % (clip, got, ops))
-            else:
-                print("  %s events: %s" % (clip, ", ".join("%s %.2fs" % (e["op"], e["time"]) for e in ev)))
+                continue
+            print("  %s events: %s" % (clip, ", ".join("%s %.2fs" % (e["op"], e["time"]) for e in ev)))
+            # At each shot the gun is level and points ahead: the bullet leaves along the barrel.
+            for e in ev:
+                for mz in ("Muzzle.A", "Muzzle.B"):
+                    ids = g.by_name.get(mz)
+                    if not ids:
+                        continue
+                    _pos, rot = self.posed(g, a, ids[0], e["time"])
+                    fwd = qrot(rot, (0.0, 0.0, 1.0))
+                    pitch = math.degrees(math.asin(max(-1.0, min(1.0, fwd[1]))))
+                    yaw = math.degrees(math.atan2(fwd[0], fwd[2]))
+                    if abs(pitch) > 3.0 or abs(yaw) > 5.0:
+                        self.fault(file, "'%s' at %.2f s (%s): '%s' looks %.1f degrees up and %.1f to the side, "
+                                   "wants level and ahead" % (clip, e["time"], e["op"], mz, pitch, yaw))
         for name, a in anims.items():
             if name not in SHOOTER_EVENTS and (a.get("extras") or {}).get("events"):
                 self.fault(file, "'%s' carries events (only the firing clips do)" % name)

@@ -11,7 +11,7 @@ barrel, `Shoot2` fires four times, the barrels in turn. The muzzles: `Muzzle.A` 
 barrel, `Muzzle.B` on the right. Clips: `Idle` 1 s and `Walk` 1 s (looping, Walk's root
 motion 1.2 m, a heavy tread), `Shoot` 0.8 s (InstantiateBullet at 0.30 and 0.50 s),
 `Shoot2` 1.0 s (InstantiateBullet, InstantiateBullet1, InstantiateBullet,
-InstantiateBullet1 at 0.30, 0.44, 0.58, 0.72 s), `Hit` 0.5 s, `Dead` 1.6 s (falls on its back).
+InstantiateBullet1 at 0.28, 0.44, 0.60, 0.76 s), `Hit` 0.5 s, `Dead` 1.6 s (falls on its back).
 """
 
 import math
@@ -188,7 +188,9 @@ def build_gun(hand):
 
 # --------------------------------------------------------------------------- clips
 def aim(extra=0.0):
-    a = -(LOW + extra)
+    """Braced, the barrels level: both upper arms turned up by LOW and the lean of the
+    spine (8) and chest (2), + extra."""
+    a = -(LOW + 10.0 + extra)
     return {"UpperArm.L": (a, 0, 0), "UpperArm.R": (a, 0, 0), "Spine": (8, 0, 0), "Chest": (2, 0, 0),
             "Head": (-8, 0, 0)}
 
@@ -198,7 +200,7 @@ def kick():
 
 
 SHOOT = (0.30, 0.50)
-SHOOT2 = (0.30, 0.44, 0.58, 0.72)
+SHOOT2 = (0.28, 0.44, 0.60, 0.76)
 
 
 def blows(hip):
@@ -206,7 +208,7 @@ def blows(hip):
     stance = {"L": (0.14, 0.0), "R": (-0.12, 0.0)}
     out = {}
     out["Shoot"] = (0.8, shooter.shots(SHOOT, 0.64, 0.8, aim(), kick(), stance, -0.07))
-    out["Shoot2"] = (1.0, shooter.shots(SHOOT2, 0.86, 1.0, aim(), kick(), stance, -0.07))
+    out["Shoot2"] = (1.0, shooter.shots(SHOOT2, 0.9, 1.0, aim(), kick(), stance, -0.07))
     recoil = {"UpperArm.L": (12, 0, 0), "UpperArm.R": (12, 0, 0), "Spine": (-14, 0, 6), "Chest": (-6, 0, 0),
               "Head": (-18, 0, 8)}
     out["Hit"] = (0.5, [

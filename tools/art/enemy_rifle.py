@@ -185,8 +185,9 @@ def build_rifle(hand):
 
 # --------------------------------------------------------------------------- clips
 def raise_(extra=0.0, spine=(4, 0, 0)):
-    """Both upper arms turned up by LOW (+ extra): the rifle level at the cheek."""
-    a = -(LOW + extra)
+    """Both upper arms turned up by LOW and the spine's lean (+ extra): the rifle level at
+    the cheek."""
+    a = -(LOW + spine[0] + extra)
     return {"UpperArm.L": (a, 0, 0), "UpperArm.R": (a, 0, 0), "Spine": spine, "Chest": (0, 0, 0),
             "Head": (10, 0, -4)}
 

@@ -132,14 +132,17 @@ def hold_arms(clips):
 # --------------------------------------------------------------------------- clips
 def shots(times, hold_until, length, aim, kick, stance, crouch=-0.05):
     """Key poses of a firing clip: from the rest hold into `aim` just before the first
-    shot, a kick (`kick`, the hips rocked back 3 cm) right after each shot and back on aim,
-    held until `hold_until`, then back to the rest hold at `length`."""
+    shot; at each shot the gun stays on aim for a frame after it (the bullet leaves along a
+    level barrel wherever the shot falls between two frames), kicks (`kick`, the hips
+    rocked back 3 cm) 0.075 s after it and is back on aim 0.15 s after; held until
+    `hold_until`, then back to the rest hold at `length`. Shots 0.16 s apart or more."""
     from robot import K
     keys = [K(0.0, {}), K(times[0] - 0.06, aim, (0.0, crouch), stance, "out")]
     for t in times:
         keys.append(K(t, aim, (0.0, crouch), stance))
-        keys.append(K(t + 0.05, kick, (-0.03, crouch), stance, "out"))
-        keys.append(K(t + 0.13, aim, (0.0, crouch), stance, "smooth"))
+        keys.append(K(t + 1.05 / artlib.FPS, aim, (0.0, crouch), stance))
+        keys.append(K(t + 0.075, kick, (-0.03, crouch), stance, "out"))
+        keys.append(K(t + 0.15, aim, (0.0, crouch), stance, "smooth"))
     keys.append(K(hold_until, aim, (0.0, crouch), stance))
     keys.append(K(length, {}, (0.0, -0.04), None, "smooth"))
     return keys
