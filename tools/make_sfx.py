@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Synthesises the gameplay sounds of titanshift into data/resources/sfx/: the level's
 jingles, the heroes' change sounds and the combat sounds (blows, shot, swing, the enemy's
-hurt and death, the special's blast, footsteps, the health pickup).
+hurt and death, the special's blast, footsteps, the health pickup), the shooters' rifle
+and heavy gun, a bullet's hit, an enemy's arrival, the hero's blaster, and the tornado's
+wind (a seamless loop) and throw.
 
 Standard library only; the output is deterministic, so running it again gives the same
 files (they are committed). Usage: python3 tools/make_sfx.py [output folder]
@@ -260,10 +262,120 @@ def pickup_health():
     return seq + chord
 
 
+def rifle_shot():
+    # A sharp crack, a short bright body and a little echo off the street.
+    rng = random.Random(51)
+    crack = noise(0.012, rng, 260.0, 1.0, 0.0)
+    body = mix(noise(0.18, rng, 30.0, 0.8, 0.2), thump(0.16, 420.0, 140.0, 26.0, 0.6))
+    echo = at(0.09, noise(0.2, rng, 22.0, 0.22, 0.55))
+    return mix(crack, body, echo)[:int(0.34 * RATE)]
+
+
+def heavy_shot():
+    # The heavy gun: a deep boom, a punchy low thump and the breech's clank.
+    rng = random.Random(52)
+    boom = mix(thump(0.45, 110.0, 38.0, 8.5, 1.0), noise(0.35, rng, 12.0, 0.85, 0.7),
+               noise(0.02, rng, 180.0, 0.7, 0.05))
+    clank = at(0.07, mix(ring(0.16, (820.0, 1310.0, 2050.0), 24.0, 0.5), noise(0.04, rng, 90.0, 0.3, 0.2)))
+    return mix(boom, clank)[:int(0.5 * RATE)]
+
+
+def bullet_hit():
+    # A bullet striking: a short tick and thud, and a thin ricochet ping sliding down.
+    rng = random.Random(53)
+    n = int(0.22 * RATE)
+    ping = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        phase += 2 * math.pi * (3200.0 - 5200.0 * t) / RATE
+        ping.append(math.sin(phase) * math.exp(-14.0 * t) * min(1.0, t / 0.004) * 0.35)
+    return mix(noise(0.03, rng, 120.0, 0.9, 0.15), thump(0.09, 260.0, 120.0, 40.0, 0.6), at(0.01, ping))
+
+
+def enemy_spawn():
+    # An enemy beamed in: a rising shimmer of detuned tones, a swelling hiss, a zap at the end.
+    rng = random.Random(54)
+    seconds = 1.1
+    n = int(seconds * RATE)
+    shimmer = []
+    phases = [0.0, 0.0, 0.0]
+    for i in range(n):
+        t = i / RATE
+        w = t / seconds
+        v = 0.0
+        for k, base in enumerate((220.0, 331.0, 442.0)):
+            f = base * (1.0 + 2.2 * w * w) * (1 + 0.02 * math.sin(2 * math.pi * (7 + k) * t))
+            phases[k] += 2 * math.pi * f / RATE
+            v += math.sin(phases[k]) / 3
+        trem = 0.6 + 0.4 * math.sin(2 * math.pi * 18 * t)
+        shimmer.append(v * trem * min(1.0, w / 0.2) * max(0.0, min(1.0, (seconds - t) / 0.12)) * 0.5)
+    hiss = sweep_noise(0.95, rng, 400.0, 5200.0, 0.35)
+    zap = at(0.92, mix(tone(1500.0, 0.16, 0.35, "square", attack=0.002, release=0.12, slide=-6000.0),
+                       noise(0.08, rng, 40.0, 0.5, 0.1), thump(0.2, 200.0, 70.0, 16.0, 0.6)))
+    return mix(shimmer, hiss, zap)
+
+
+def tornado_loop():
+    # The tornado's roar, 4 s that loop without a seam: wind noise through a low-pass whose
+    # opening sways with the gusts, a low rumble, and a whistle that rises and falls. The
+    # gusts and the whistle repeat exactly in 4 s, and the last half second is faded into
+    # the sound that follows the loop's start, so its end runs straight into its beginning.
+    rng = random.Random(55)
+    seconds, fade = 4.0, 0.5
+    n, nf = int(seconds * RATE), int(fade * RATE)
+    total = n + nf
+    out = []
+    low = band = rumble = 0.0
+    phase = 0.0
+    for i in range(total):
+        t = i / RATE
+        gust = 0.55 + 0.25 * math.sin(2 * math.pi * t / seconds) + 0.2 * math.sin(2 * math.pi * 3 * t / seconds + 1.1)
+        cut = 300.0 + 1500.0 * gust
+        a = 1 - math.exp(-2 * math.pi * cut / RATE)
+        x = rng.uniform(-1.0, 1.0)
+        low += a * (x - low)
+        band += 0.2 * (low - band)
+        rumble += 0.01 * (x - rumble)
+        phase += 2 * math.pi * (520.0 + 180.0 * math.sin(2 * math.pi * 2 * t / seconds)) / RATE
+        whistle = math.sin(phase) * 0.05 * (0.5 + 0.5 * math.sin(2 * math.pi * 2 * t / seconds + 0.4))
+        out.append((low - band) * (0.6 + 0.5 * gust) + 6.0 * rumble + whistle)
+    loop = out[:n]
+    for i in range(nf):  # equal-power: the two noises are unrelated, so no dip in loudness
+        w = 0.5 * math.pi * i / nf
+        loop[i] = out[i] * math.sin(w) + out[n + i] * math.cos(w)
+    return loop
+
+
+def tornado_throw():
+    # The thrown tornado: a big whoosh that sweeps up and away, over a low roar.
+    rng = random.Random(56)
+    whoosh = sweep_noise(0.9, rng, 180.0, 4200.0, 1.0)
+    roar = noise(0.9, rng, 3.5, 0.45, 0.9)
+    return mix(whoosh, roar, thump(0.5, 90.0, 40.0, 7.0, 0.5))[:int(0.9 * RATE)]
+
+
+def gun_fire():
+    # The hero's blaster: a bright falling zap over a short punch, clean next to the
+    # enemies' gunpowder.
+    rng = random.Random(57)
+    n = int(0.22 * RATE)
+    zap = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        phase += 2 * math.pi * (1800.0 * math.exp(-t * 16.0) + 220.0) / RATE
+        saw = (phase / math.pi) % 2.0 - 1.0
+        zap.append((0.6 * saw + 0.4 * math.sin(phase)) * math.exp(-11.0 * t) * min(1.0, t / 0.002) * 0.6)
+    return mix(zap, thump(0.14, 240.0, 90.0, 24.0, 0.6), noise(0.03, rng, 110.0, 0.35, 0.2))
+
+
 COMBAT = (("hit_punch", hit_punch), ("hit_kick", hit_kick), ("hit_sword", hit_sword), ("gun_shot", gun_shot),
           ("swing", swing), ("enemy_hit", enemy_hit), ("enemy_dead", enemy_dead), ("special_blast", special_blast),
           ("footstep_l", lambda: footstep(31, 1.0)), ("footstep_r", lambda: footstep(32, 0.92)),
-          ("pickup_health", pickup_health))
+          ("pickup_health", pickup_health), ("rifle_shot", rifle_shot), ("heavy_shot", heavy_shot),
+          ("bullet_hit", bullet_hit), ("enemy_spawn", enemy_spawn), ("tornado_loop", tornado_loop),
+          ("tornado_throw", tornado_throw), ("gun_fire", gun_fire))
 
 
 CHANGES = (

@@ -250,6 +250,23 @@ def icons():
     stomp = d_union(star(0.5, 0.62, 0.44, 0.2, 8, -90), d_box(0.5, 0.34, 0.13, 0.16, 0.04))
     heart = d_union(d_circle(0.36, 0.4, 0.17), d_circle(0.64, 0.4, 0.17),
                     d_poly([(0.2, 0.47), (0.8, 0.47), (0.5, 0.84)]))
+    # The gun's aim: four ticks round an open middle and a centre dot (the crosshair drawn
+    # over the view); the aim button's faces: a blaster when not aiming, a reticle while aiming.
+    crosshair = d_union(d_segment(0.5, 0.12, 0.5, 0.36, 0.07), d_segment(0.5, 0.64, 0.5, 0.88, 0.07),
+                        d_segment(0.12, 0.5, 0.36, 0.5, 0.07), d_segment(0.64, 0.5, 0.88, 0.5, 0.07),
+                        d_circle(0.5, 0.5, 0.045))
+    reticle = d_union(d_ring(0.5, 0.5, 0.3, 0.08), d_segment(0.5, 0.08, 0.5, 0.3, 0.08),
+                      d_segment(0.5, 0.7, 0.5, 0.92, 0.08), d_segment(0.08, 0.5, 0.3, 0.5, 0.08),
+                      d_segment(0.7, 0.5, 0.92, 0.5, 0.08), d_circle(0.5, 0.5, 0.07))
+    blaster = d_cut(d_union(d_box(0.46, 0.4, 0.3, 0.1, 0.03),                 # body
+                            d_box(0.84, 0.4, 0.08, 0.05, 0.015),              # barrel
+                            d_poly([(0.24, 0.46), (0.4, 0.46), (0.34, 0.8), (0.18, 0.8)]),   # grip
+                            d_box(0.34, 0.26, 0.1, 0.05, 0.02)),              # sight
+                    d_ring(0.5, 0.62, 0.09, 0.035), d_box(0.58, 0.4, 0.1, 0.025))        # trigger guard, slot
+    missile = d_union(d_poly([(0.84, 0.16), (0.78, 0.36), (0.42, 0.72), (0.28, 0.58), (0.64, 0.22)]),   # body, nose up-right
+                      d_poly([(0.36, 0.5), (0.2, 0.5), (0.12, 0.62), (0.3, 0.6)]),     # fins
+                      d_poly([(0.5, 0.64), (0.5, 0.8), (0.38, 0.88), (0.4, 0.7)]),
+                      d_poly([(0.3, 0.66), (0.36, 0.72), (0.16, 0.92), (0.1, 0.86)]))   # flame
     return {
         "icon_jump": jump,
         "icon_attack_ranger": fist,
@@ -265,6 +282,10 @@ def icons():
         "icon_swap_attack": swap_attack,
         "icon_handbrake": handbrake,
         "icon_health": heart,
+        "crosshair": crosshair,
+        "aim_on": reticle,
+        "aim_off": blaster,
+        "missile": missile,
     }
 
 

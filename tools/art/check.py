@@ -12,7 +12,11 @@ place, a Walk or Run without a forward `root_motion` of the
 expected size, a transform clip that does not end where the next begins, a form without
 its vehicle parts, a skin without inverse bind matrices or with more than 4 weights a
 vertex, a sword whose grip is not at its origin, a pickup off the ground, a kit piece off its tile, with child nodes or with more than one primitive of a
-material.
+material; a shooting enemy without its gun under Hand.R, its muzzles under the gun looking
+ahead, a "body" material with a base-colour texture and texture coordinates, or the
+InstantiateBullet events of its firing clips; clip events that are not a time-ordered list
+of {time within the clip, op, optional arg}; a bullet that is not a glowing 0.3 m slug along
++Z; a flying thing off its centre; a gun whose children are not Grip then Muzzle.
 """
 
 import json
@@ -44,11 +48,23 @@ BLOWS = {"Melee1": 0.7, "Melee2": 0.8, "MeleeSpecial": 1.0, "Sword1": 0.7, "Swor
 ROBOT_CLIPS.update(BLOWS)
 LOOPS = ("Idle", "Walk", "Run", "Airborne", "Crouch")
 ENEMY_BLOWS = {"Attack1": 0.9, "Attack2": 1.1, "Attack3": 0.9, "Hit": 0.5, "Dead": 1.6, "Special": 1.6}
-ONE_SHOTS = ("TransformerToCar", "CarToTransformer") + tuple(BLOWS) + tuple(ENEMY_BLOWS)
+# The shooting enemies' one-shot clips; Shoot and Shoot2 fire bullets by their events.
+SHOOTER_BLOWS = {"Shoot": 0.8, "Shoot2": 1.0, "Hit": 0.5, "Dead": 1.6}
+ONE_SHOTS = ("TransformerToCar", "CarToTransformer") + tuple(BLOWS) + tuple(ENEMY_BLOWS) + tuple(SHOOTER_BLOWS)
 # Enemies: top node, clips (seconds).
 ENEMIES = {"enemy_brawler": ("Brawler", dict({"Idle": 1.0, "Walk": 1.0}, **ENEMY_BLOWS))}
+# Shooting enemies: top node, the gun under Hand.R (it holds Muzzle.A and Muzzle.B), the
+# events each firing clip must carry in order.
+SHOOTERS = {"enemy_rifle": ("Rifleman", "Rifle"), "enemy_gunner": ("Gunner", "HeavyGun")}
+SHOOTER_CLIPS = dict({"Idle": 1.0, "Walk": 1.0}, **SHOOTER_BLOWS)
+SHOOTER_EVENTS = {"Shoot": ["InstantiateBullet", "InstantiateBullet"],
+                  "Shoot2": ["InstantiateBullet", "InstantiateBullet1", "InstantiateBullet", "InstantiateBullet1"]}
+# Things that fly (fired, thrown): one mesh node centred on the origin, no clips, no skin.
+FLYING = {"bullet": "Bullet", "cat_flying": "CatFlying"}
 # Props the game places or attaches: top node (one mesh node, no children, no clips).
 PROPS = {"hero_sword": "Sword", "health_pack": "HealthPack"}
+# The heroes' gun: its top node's children in this order (the game aims along the second's +Z).
+GUNS = {"hero_gun": ("HeroGun", ["Grip", "Muzzle"])}
 # Metres forward a cycle of a hero's Walk and Run (root_motion = [0, 0, d]); the giant's
 # are three times these.
 ROOT_MOTION = {"Walk": (1.2, 2.0), "Run": (2.6, 4.0)}
@@ -189,10 +205,40 @@ class Checker:
             for c in a["channels"]:
                 if c["target"]["path"] not in ("translation", "rotation", "scale"):
                     self.fault(file, "animation '%s' animates '%s'" % (a.get("name"), c["target"]["path"]))
+            self.events(g, file, a)
         for m in g.doc.get("meshes", []):
             for p in m["primitives"]:
                 if "NORMAL" not in p["attributes"]:
                     self.fault(file, "mesh '%s' has no normals" % m.get("name"))
+
+    def events(self, g, file, a):
+        """A clip's events (extras.events): a list of {"time": seconds within the clip,
+        "op": name, "arg": optional number, text or bool}, in time order."""
+        ev = (a.get("extras") or {}).get("events")
+        if ev is None:
+            return
+        name = a.get("name")
+        length = max(g.doc["accessors"][s["input"]]["max"][0] for s in a["samplers"]) if a["samplers"] else 0.0
+        if not isinstance(ev, list):
+            self.fault(file, "animation '%s' extras.events is %s, wants a list of {time, op}" % (name, type(ev).__name__))
+            return
+        last = -1.0
+        for i, e in enumerate(ev):
+            if not isinstance(e, dict) or not isinstance(e.get("op"), str) or not e["op"]:
+                self.fault(file, "animation '%s' event %d has no op name: %r" % (name, i, e))
+                continue
+            t = e.get("time")
+            if not isinstance(t, (int, float)) or isinstance(t, bool) or not -1e-6 <= t <= length + 1e-6:
+                self.fault(file, "animation '%s' event %d (%s) time %r is outside 0..%.2f s" % (name, i, e["op"], t, length))
+                continue
+            if t < last:
+                self.fault(file, "animation '%s' event %d (%s) comes before the one ahead of it" % (name, i, e["op"]))
+            last = t
+            if "arg" in e and not isinstance(e["arg"], (int, float, str, bool)):
+                self.fault(file, "animation '%s' event %d (%s) arg %r is not a number, text or bool" % (name, i, e["op"], e["arg"]))
+            for k in e:
+                if k not in ("time", "op", "arg"):
+                    self.fault(file, "animation '%s' event %d has an unknown field '%s'" % (name, i, k))
 
     def clips(self, g, file, lengths, loops):
         anims = {a.get("name"): a for a in g.doc.get("animations", [])}
@@ -342,6 +388,167 @@ class Checker:
         self.joints(g, file)
         self.clips(g, file, clips, ("Idle", "Walk"))
         self.blows(g, file, ENEMY_BLOWS)
+
+    def world_rest(self, g, i):
+        """Rest position and rotation of node i in its file's top node's space."""
+        chain = []
+        while i is not None and g.parent.get(i) is not None:
+            chain.append(i)
+            i = g.parent.get(i)
+        pos, rot = (0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0)
+        for n in reversed(chain):
+            tr = g.rest(n, "translation")
+            pos = tuple(p + d for p, d in zip(pos, qrot(rot, tr)))
+            rot = qmul(rot, g.rest(n, "rotation"))
+        return pos, rot
+
+    def posed(self, g, a, i, t):
+        """Position and rotation of node i in the top node's space at t seconds into
+        animation a (keys blended linearly; unkeyed channels at rest)."""
+        keys = {}
+        for c in a["channels"]:
+            smp = a["samplers"][c["sampler"]]
+            times = [x[0] for x in g.read(smp["input"])]
+            values = g.read(smp["output"])
+            k = max(0, min(len(times) - 2, max(j for j in range(len(times)) if times[j] <= t or j == 0)))
+            w = max(0.0, min(1.0, (t - times[k]) / (times[k + 1] - times[k]))) if len(times) > 1 else 0.0
+            va, vb = values[k], values[min(k + 1, len(values) - 1)]
+            if c["target"]["path"] == "rotation" and sum(x * y for x, y in zip(va, vb)) < 0:
+                vb = tuple(-x for x in vb)
+            v = tuple(x + (y - x) * w for x, y in zip(va, vb))
+            if c["target"]["path"] == "rotation":
+                n = math.sqrt(sum(x * x for x in v))
+                v = tuple(x / n for x in v)
+            keys[(c["target"].get("node"), c["target"]["path"])] = v
+        chain = []
+        while i is not None and g.parent.get(i) is not None:
+            chain.append(i)
+            i = g.parent.get(i)
+        pos, rot = (0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0)
+        for n in reversed(chain):
+            tr = keys.get((n, "translation"), g.rest(n, "translation"))
+            pos = tuple(p + d for p, d in zip(pos, qrot(rot, tr)))
+            rot = qmul(rot, keys.get((n, "rotation"), g.rest(n, "rotation")))
+        return pos, rot
+
+    def body_textures(self, g, file):
+        """The materials an enemy area swaps: a name holding "body", a base-colour
+        texture, and texture coordinates on every primitive drawn with it."""
+        mats = g.doc.get("materials", [])
+        body = [i for i, m in enumerate(mats) if "body" in m.get("name", "")]
+        if not body:
+            self.fault(file, "no material whose name holds 'body' (the look an enemy area swaps)")
+        for i in body:
+            if "baseColorTexture" not in mats[i].get("pbrMetallicRoughness", {}):
+                self.fault(file, "material '%s' has no base-colour texture" % mats[i].get("name"))
+        used = False
+        for m in g.doc.get("meshes", []):
+            for p in m["primitives"]:
+                if p.get("material") in body:
+                    used = True
+                    if "TEXCOORD_0" not in p["attributes"]:
+                        self.fault(file, "mesh '%s' draws '%s' without texture coordinates" % (m.get("name"), mats[p["material"]]["name"]))
+        if body and not used:
+            self.fault(file, "no mesh uses the body material")
+
+    def shooter(self, g, file, family):
+        root, gun = SHOOTERS[family]
+        self.top(g, file, root)
+        self.root_motion(g, file, 1)
+        self.foot_slide(g, file, 1)
+        self.joints(g, file)
+        self.clips(g, file, SHOOTER_CLIPS, ("Idle", "Walk"))
+        self.blows(g, file, SHOOTER_BLOWS)
+        self.body_textures(g, file)
+        gi = self.unique(g, file, gun)
+        if gi is not None and g.parent_name(gi) != "Hand.R":
+            self.fault(file, "the gun '%s' is under '%s', wants 'Hand.R'" % (gun, g.parent_name(gi)))
+        for mz in ("Muzzle.A", "Muzzle.B"):
+            i = self.unique(g, file, mz)
+            if i is None:
+                continue
+            if g.parent_name(i) != gun:
+                self.fault(file, "'%s' is under '%s', wants the gun '%s'" % (mz, g.parent_name(i), gun))
+            # At rest the gun is carried low; its barrel must still point ahead of the body.
+            pos, rot = self.world_rest(g, i)
+            fwd = qrot(rot, (0.0, 0.0, 1.0))
+            if fwd[2] < 0.8 or pos[2] < 0.4:
+                self.fault(file, "'%s' at rest sits at %s looking %s; wants ahead of the body, looking +Z"
+                           % (mz, ["%.2f" % v for v in pos], ["%.2f" % v for v in fwd]))
+        anims = {a.get("name"): a for a in g.doc.get("animations", [])}
+        for clip, ops in SHOOTER_EVENTS.items():
+            a = anims.get(clip)
+            if a is None:
+                continue
+            ev = (a.get("extras") or {}).get("events")
+            got = [e.get("op") for e in ev] if isinstance(ev, list) and all(isinstance(e, dict) for e in ev) else None
+            if got != ops:
+                self.fault(file, "'%s' fires %s by its events, wants %s" % (clip, got, ops))
+                continue
+            print("  %s events: %s" % (clip, ", ".join("%s %.2fs" % (e["op"], e["time"]) for e in ev)))
+            # At each shot the gun is level and points ahead: the bullet leaves along the barrel.
+            for e in ev:
+                for mz in ("Muzzle.A", "Muzzle.B"):
+                    ids = g.by_name.get(mz)
+                    if not ids:
+                        continue
+                    _pos, rot = self.posed(g, a, ids[0], e["time"])
+                    fwd = qrot(rot, (0.0, 0.0, 1.0))
+                    pitch = math.degrees(math.asin(max(-1.0, min(1.0, fwd[1]))))
+                    yaw = math.degrees(math.atan2(fwd[0], fwd[2]))
+                    if abs(pitch) > 3.0 or abs(yaw) > 5.0:
+                        self.fault(file, "'%s' at %.2f s (%s): '%s' looks %.1f degrees up and %.1f to the side, "
+                                   "wants level and ahead" % (clip, e["time"], e["op"], mz, pitch, yaw))
+        for name, a in anims.items():
+            if name not in SHOOTER_EVENTS and (a.get("extras") or {}).get("events"):
+                self.fault(file, "'%s' carries events (only the firing clips do)" % name)
+
+    def flying(self, g, file, family):
+        top = FLYING[family]
+        self.top(g, file, top)
+        nd = g.nodes[g.doc["scenes"][0]["nodes"][0]]
+        if nd.get("children"):
+            self.fault(file, "'%s' has child nodes; join its parts into one mesh" % top)
+        if g.doc.get("animations") or g.doc.get("skins"):
+            self.fault(file, "'%s' carries animations or a skin (it is one rigid mesh)" % top)
+        if "mesh" not in nd:
+            self.fault(file, "'%s' has no mesh" % top)
+            return
+        lo, hi = [1e9] * 3, [-1e9] * 3
+        for p in g.doc["meshes"][nd["mesh"]]["primitives"]:
+            acc = g.doc["accessors"][p["attributes"]["POSITION"]]
+            lo = [min(a, b) for a, b in zip(lo, acc["min"])]
+            hi = [max(a, b) for a, b in zip(hi, acc["max"])]
+        print("  bounds: %s .. %s" % (["%.2f" % v for v in lo], ["%.2f" % v for v in hi]))
+        if any(abs(a + b) > 0.1 * max(b - a, 0.05) for a, b in zip(lo, hi)):
+            self.fault(file, "'%s' is not centred on its origin (it spins about it)" % top)
+        if family == "bullet":
+            mats = g.doc.get("materials", [])
+            if not 0.25 <= hi[2] - lo[2] <= 0.35 or max(hi[0] - lo[0], hi[1] - lo[1]) > 0.15:
+                self.fault(file, "the bullet must be a slug about 0.3 m long along +Z")
+            if not all(any(v > 0 for v in m.get("emissiveFactor", [0, 0, 0])) for m in mats):
+                self.fault(file, "every material of the bullet must glow (emissive)")
+
+    def gun(self, g, file, family):
+        top, children = GUNS[family]
+        self.top(g, file, top)
+        nd = g.nodes[g.doc["scenes"][0]["nodes"][0]]
+        got = [g.name(c) for c in nd.get("children", [])]
+        if got != children:
+            self.fault(file, "'%s' has the children %s, wants %s in this order" % (top, got, children))
+            return
+        if g.doc.get("animations"):
+            self.fault(file, "the gun carries animations")
+        grip, muzzle = nd["children"]
+        if "mesh" not in g.nodes[grip]:
+            self.fault(file, "'Grip' has no mesh")
+        gp, _gr = self.world_rest(g, grip)
+        mp, mr = self.world_rest(g, muzzle)
+        fwd = qrot(mr, (0.0, 0.0, 1.0))
+        print("  grip at %s, muzzle at %s looking %s" % (["%.2f" % v for v in gp], ["%.2f" % v for v in mp],
+                                                       ["%.2f" % v for v in fwd]))
+        if fwd[2] < 0.99 or mp[2] - gp[2] < 0.2 or max(abs(v) for v in gp) > 0.05:
+            self.fault(file, "the grip must sit at the origin and the muzzle ahead of it along +Z, looking +Z")
 
     def prop(self, g, file, family):
         self.top(g, file, PROPS[family])
@@ -544,8 +751,14 @@ class Checker:
             self.cat(g, file, family)
         elif family in ENEMIES:
             self.enemy(g, file, family)
+        elif family in SHOOTERS:
+            self.shooter(g, file, family)
         elif family in PROPS:
             self.prop(g, file, family)
+        elif family in FLYING:
+            self.flying(g, file, family)
+        elif family in GUNS:
+            self.gun(g, file, family)
         elif family.startswith("city_"):
             self.kit(g, file, family)
         else:
@@ -588,7 +801,8 @@ def main():
     files = argv or sorted(os.path.join(MODELS, f) for f in os.listdir(MODELS) if f.endswith(".glb"))
     in_blender = "bpy" in sys.modules
     c = Checker()
-    for name in sorted(set(ROBOTS) | set(FORMS) | set(CATS) | set(ENEMIES) | set(PROPS)
+    for name in sorted(set(ROBOTS) | set(FORMS) | set(CATS) | set(ENEMIES) | set(PROPS) | set(SHOOTERS)
+                       | set(FLYING) | set(GUNS)
                        | {"city_roads", "city_buildings", "city_props"}):
         if not argv and not os.path.exists(os.path.join(MODELS, name + ".glb")):
             c.fault("data/resources/models/%s.glb" % name, "missing")
