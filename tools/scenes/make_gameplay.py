@@ -84,14 +84,11 @@ SOCKET_BACK = "Hips/Spine/Chest/Socket.Back"
 SOCKET_HAND = ARM_R + "/Socket.Weapon"
 
 # ---- The gun's aim mode ----
-# LEAD: set HERO_GUN_MODEL to "models/hero_gun" once that model is on main (top node HeroGun,
-# children Grip then Muzzle) and rerun this script; until then each hero holds a placeholder
-# of the same shape (a scene naming a model file that is not there does not load).
-HERO_GUN_MODEL = None
-# LEAD: set AIM_ART to True once ui/crosshair, ui/aim_off, ui/aim_on and ui/missile are on main
-# and rerun this script; until then the aim HUD uses the widget sprites that are there (a
-# scene naming a picture that is not there does not load either).
-AIM_ART = False
+# The gun each hero holds (top node HeroGun, children Grip then Muzzle); None gives a
+# placeholder of the same shape made of a box.
+HERO_GUN_MODEL = "models/hero_gun"
+# The aim HUD's own pictures; False puts the widget sprites in their place, tinted amber.
+AIM_ART = True
 CROSSHAIR_SPRITE = "ui/crosshair" if AIM_ART else "ui/joystick_ring"
 AIM_OFF_SPRITE = "ui/aim_off" if AIM_ART else "ui/disc"
 AIM_ON_SPRITE = "ui/aim_on" if AIM_ART else "ui/joystick_ring"
@@ -254,6 +251,8 @@ def player_controller(key, model, cam_path, body_path, sword, height=None):
                   BaseAttackAnimationOverrideController=blows, SpecialAnimationOverrideController=specials,
                   Clip="sfx/swing", leftFootStep="sfx/footstep_l", rightFootStep="sfx/footstep_r", mainCam=cam_path)
     fields.update(weapon_trail(body_path, sword))
+    # A special's clip may throw the small tornado; it appears just ahead of the feet.
+    fields.update(throwableTornado="ThrowableTornado", spawnPoint=f"{body_path}/TornadoSpawn")
     if sword:
         fields.update(Sword=f"{body_path}/{SOCKET_BACK}/Sword", SpinePosition=f"{body_path}/{SOCKET_BACK}",
                       HandPosition=f"{body_path}/{SOCKET_HAND}")
@@ -284,8 +283,9 @@ def robot_body(name, model, anim, height, radius, cam_path, mass=90, key=None, r
              player_controller(key, model, cam_path, body_path, sword, height if aims else None),
          ],
          "nodes": nodes}
+    o["children"] = [{"name": "TornadoSpawn", "position": [0, 0.1, 1.5]}]
     if aims:
-        o["children"] = aim_nodes(height)
+        o["children"] += aim_nodes(height)
     return o
 
 
