@@ -3,7 +3,8 @@
 // 2,000 boxes; a synthetic city block of a few hundred props from a dozen meshes with
 // shadows; and the headline, the KitDemo scene's own view (the city kit's models, the
 // ranger, the taxi and the cat), with every module the scene uses installed.
-// Set RENDER_BENCH_SCREENSHOT to a PNG file to keep a picture of the KitDemo view.
+// Set RENDER_BENCH_SCREENSHOT to a PNG file to keep a picture of the KitDemo view, and
+// RENDER_BENCH_KITDEMO_ONLY to time the KitDemo view alone.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +36,9 @@ Renderer* makeOffscreenEngine(std::unique_ptr<Engine>& engine, int multisamples 
   o.width = 1280;
   o.height = 720;
   o.multisamples = multisamples;
+  // RENDER_BENCH_SHADOW_TAPS=4 draws the shadows as a GPU does (the figures before one
+  // look-up became the software rasteriser's default).
+  if (const char* taps = std::getenv("RENDER_BENCH_SHADOW_TAPS")) o.shadowTaps = std::atoi(taps);
   if (!installRender(*engine, o)) return nullptr;
   return engine->system<Renderer>();
 }
@@ -424,7 +428,7 @@ int main(int argc, char** argv) {
   // Also keeps the median of the game step alone (the engine frame without the draw) and the
   // main thread's processor time a frame: on a software rasteriser the vertex stage and the
   // triangles' set-up run there, the pixels on the rasteriser's own threads.
-  double stepMs = 0, mainCpuMs = 0;
+  double stepMs = 0, mainCpuMs = 0, allCpuMs = 0;
   // The same frame drawn and waited for, without reading the picture back: what a windowed
   // frame costs before it is shown (the read-back is the offscreen bench's own copy).
   auto drawnOnly = [](Engine& engine, Renderer& renderer) {
@@ -440,13 +444,14 @@ int main(int argc, char** argv) {
     std::nth_element(ms.begin(), ms.begin() + frames / 2, ms.end());
     return ms[frames / 2];
   };
-  auto timed = [&stepMs, &mainCpuMs](Engine& engine, Renderer& renderer) {
+  auto timed = [&stepMs, &mainCpuMs, &allCpuMs](Engine& engine, Renderer& renderer) {
     const int frames = 60;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     std::vector<double> ms, step;
-    timespec c0{}, c1{};
+    timespec c0{}, c1{}, p0{}, p1{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p0);
     for (int i = 0; i < frames; ++i) {
       auto t0 = Clock::now();
       engine.frame(1.0f / 60);
@@ -456,6 +461,9 @@ int main(int argc, char** argv) {
       step.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p1);
+    allCpuMs = (static_cast<double>(p1.tv_sec - p0.tv_sec) * 1e3 + static_cast<double>(p1.tv_nsec - p0.tv_nsec) / 1e6) /
+               frames;
     mainCpuMs = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6) /
                 frames;
     std::nth_element(step.begin(), step.begin() + frames / 2, step.end());
@@ -469,8 +477,10 @@ int main(int argc, char** argv) {
     std::printf("FIGURE render_2000_boxes_draw_calls %d\n", c.renderer->stats().drawCalls);
     c.engine.reset();
   }
+  // RENDER_BENCH_KITDEMO_ONLY=1 leaves out the synthetic block (for profiling the headline).
+  const bool kitOnly = std::getenv("RENDER_BENCH_KITDEMO_ONLY") != nullptr;
   ts::CityBlock b;
-  if (b.make()) {
+  if (!kitOnly && b.make()) {
     std::printf("FIGURE render_synthetic_block_ms %.3f\n", timed(*b.engine, *b.renderer));
     const ts::RenderStats& s = b.renderer->stats();
     std::printf("FIGURE render_synthetic_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
@@ -479,16 +489,38 @@ int main(int argc, char** argv) {
     b.engine.reset();
   }
   ts::KitDemoView k;
-  if (k.make()) {
+  if (k.make() && std::getenv("EXP_PHASES")) {
+    auto cpu = [] { timespec t{}; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; };
+    double a = 0, b = 0, c2 = 0, d = 0, wa = 0, wb = 0, wc = 0;
+    std::vector<uint8_t> px; int w = 0, h = 0;
+    for (int i = 0; i < 60; ++i) {
+      auto t0 = Clock::now(); double x0 = cpu();
+      k.engine->frame(1.0f / 60);
+      double x1 = cpu();
+      k.renderer->drawNow(*k.engine);
+      double x2 = cpu(); auto t2 = Clock::now();
+      k.renderer->finish();
+      double x3 = cpu(); auto t3 = Clock::now();
+      k.renderer->capture(*k.engine, px, w, h);
+      double x4 = cpu(); auto t4 = Clock::now();
+      a += x1 - x0; b += x2 - x1; c2 += x3 - x2; d += x4 - x3;
+      wa += std::chrono::duration<double, std::milli>(t2 - t0).count();
+      wb += std::chrono::duration<double, std::milli>(t3 - t2).count();
+      wc += std::chrono::duration<double, std::milli>(t4 - t3).count();
+    }
+    std::printf("phases cpu: step %.2f draw %.2f finish %.2f capture(draw+read) %.2f; wall: step+draw %.2f finish %.2f capture %.2f\n",
+                a / 60, b / 60, c2 / 60, d / 60, wa / 60, wb / 60, wc / 60);
+  }
+  if (k.engine) {
     std::printf("FIGURE render_city_block_ms %.3f\n", timed(*k.engine, *k.renderer));
     const ts::RenderStats& s = k.renderer->stats();
     std::printf("FIGURE render_city_block_without_readback_ms %.3f\n", drawnOnly(*k.engine, *k.renderer));
     std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
     std::printf("KitDemo view: %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles, "
                 "%d depth triangles, %d shadow triangles; of a frame, %.3f ms the game step, %.3f ms of the main "
-                "thread's processor\n",
+                "thread's processor, %.3f ms of all threads' processor\n",
                 s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles, s.depthTriangles,
-                s.shadowTriangles, stepMs, mainCpuMs);
+                s.shadowTriangles, stepMs, mainCpuMs, allCpuMs);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) k.renderer->captureToPng(*k.engine, shot);
     k.engine.reset();
   } else {
