@@ -36,8 +36,8 @@ Renderer* makeOffscreenEngine(std::unique_ptr<Engine>& engine, int multisamples 
   o.width = 1280;
   o.height = 720;
   o.multisamples = multisamples;
-  // RENDER_BENCH_SHADOW_TAPS=4 draws the shadows as a GPU does (the figures before one
-  // look-up became the software rasteriser's default).
+  // RENDER_BENCH_SHADOW_TAPS=4 draws the shadows as a GPU does (as every renderer did
+  // before a software rasteriser's default became 2 look-ups), for a figure side by side.
   if (const char* taps = std::getenv("RENDER_BENCH_SHADOW_TAPS")) o.shadowTaps = std::atoi(taps);
   if (!installRender(*engine, o)) return nullptr;
   return engine->system<Renderer>();
@@ -427,7 +427,8 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   // Also keeps the median of the game step alone (the engine frame without the draw) and the
   // main thread's processor time a frame: on a software rasteriser the vertex stage and the
-  // triangles' set-up run there, the pixels on the rasteriser's own threads.
+  // triangles' set-up run there, the pixels on the rasteriser's own threads; and the whole
+  // process's, which a busy machine disturbs less than the frame's time.
   double stepMs = 0, mainCpuMs = 0, allCpuMs = 0;
   // The same frame drawn and waited for, without reading the picture back: what a windowed
   // frame costs before it is shown (the read-back is the offscreen bench's own copy).
@@ -489,29 +490,7 @@ int main(int argc, char** argv) {
     b.engine.reset();
   }
   ts::KitDemoView k;
-  if (k.make() && std::getenv("EXP_PHASES")) {
-    auto cpu = [] { timespec t{}; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; };
-    double a = 0, b = 0, c2 = 0, d = 0, wa = 0, wb = 0, wc = 0;
-    std::vector<uint8_t> px; int w = 0, h = 0;
-    for (int i = 0; i < 60; ++i) {
-      auto t0 = Clock::now(); double x0 = cpu();
-      k.engine->frame(1.0f / 60);
-      double x1 = cpu();
-      k.renderer->drawNow(*k.engine);
-      double x2 = cpu(); auto t2 = Clock::now();
-      k.renderer->finish();
-      double x3 = cpu(); auto t3 = Clock::now();
-      k.renderer->capture(*k.engine, px, w, h);
-      double x4 = cpu(); auto t4 = Clock::now();
-      a += x1 - x0; b += x2 - x1; c2 += x3 - x2; d += x4 - x3;
-      wa += std::chrono::duration<double, std::milli>(t2 - t0).count();
-      wb += std::chrono::duration<double, std::milli>(t3 - t2).count();
-      wc += std::chrono::duration<double, std::milli>(t4 - t3).count();
-    }
-    std::printf("phases cpu: step %.2f draw %.2f finish %.2f capture(draw+read) %.2f; wall: step+draw %.2f finish %.2f capture %.2f\n",
-                a / 60, b / 60, c2 / 60, d / 60, wa / 60, wb / 60, wc / 60);
-  }
-  if (k.engine) {
+  if (k.make()) {
     std::printf("FIGURE render_city_block_ms %.3f\n", timed(*k.engine, *k.renderer));
     const ts::RenderStats& s = k.renderer->stats();
     std::printf("FIGURE render_city_block_without_readback_ms %.3f\n", drawnOnly(*k.engine, *k.renderer));

@@ -106,9 +106,13 @@ float sunVisibility(vec3 n, float nl) {
   // shadows itself.
   vec3 p = vWorld + n * (uShadow.z * (0.5 + 1.5 * sqrt(1.0 - nl * nl)));
   vec3 c = (uShadowViewProj * vec4(p, 1.0)).xyz * 0.5 + 0.5;
-#ifdef TS_SHADOW_ONE_TAP
+#if defined(TS_SHADOW_ONE_TAP)
   // One filtered lookup: the compare of the 2 x 2 texels around the point, blended.
   float lit = texture(uShadowMap, c);
+#elif defined(TS_SHADOW_TWO_TAPS)
+  float t = uShadow.w;
+  float lit = (texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * t, c.z)) +
+               texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.5) * t, c.z))) * 0.5;
 #else
   float t = uShadow.w;
   // Four filtered lookups on a turned grid: edges a few texels soft.
@@ -401,7 +405,7 @@ struct GlDevice::Impl {
   std::vector<std::weak_ptr<const Mesh>> cachedCasters;
   std::vector<std::array<int, 4>> dirtyShadow;
   bool depthPrepass = true;  // the opaque surfaces' depth first (see RenderOptions)
-  int shadowTaps = 4;        // shadow map look-ups a lit pixel makes, 4 or 1 (see RenderOptions)
+  int shadowTaps = 4;        // shadow map look-ups a lit pixel makes, 4, 2 or 1 (see RenderOptions)
   std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
   std::map<std::pair<const char*, unsigned>, GLuint> scenePrograms;  // by vertex shader and variant
   std::vector<GLuint> litThisFrame;  // programs whose light uniforms are set for this frame
@@ -606,6 +610,7 @@ struct GlDevice::Impl {
     if (variant & kUntextured) defines += "#define TS_UNTEXTURED\n";
     if (variant & kUnlit) defines += "#define TS_UNLIT\n";
     if (shadowTaps == 1) defines += "#define TS_SHADOW_ONE_TAP\n";
+    if (shadowTaps == 2) defines += "#define TS_SHADOW_TWO_TAPS\n";
     fs.insert(fs.find('\n') + 1, defines);  // after the #version line
     std::string error;
     GLuint p = link(vs, fs.c_str(), error);
@@ -1041,7 +1046,7 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
     if (software) Log::info("renderer: software rasteriser; the scene draws without multisampling");
   }
   im->depthPrepass = options.depthPrepass < 0 ? !software : options.depthPrepass > 0;
-  im->shadowTaps = options.shadowTaps < 0 ? (software ? 1 : 4) : options.shadowTaps == 1 ? 1 : 4;
+  im->shadowTaps = options.shadowTaps < 0 ? (software ? 2 : 4) : options.shadowTaps == 1 || options.shadowTaps == 2 ? options.shadowTaps : 4;
   im->sceneProg = im->sceneProgram(kSceneVs);
   if (!im->sceneProg) error = "the scene shader does not build";
   if (im->sceneProg) im->effectProg = link(kEffectVs, kFlatFs, error);
@@ -1345,11 +1350,23 @@ bool GlDevice::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->frameFbo);
   glReadBuffer(impl_->frameFbo ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  // GL rows start at the bottom.
+  // GL rows start at the bottom; the frame is opaque. One pass turns the rows over and sets
+  // every alpha.
   rgba.resize(raw.size());
   const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) std::memcpy(&rgba[y * row], &raw[(h - 1 - y) * row], row);
-  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the frame is opaque
+  const uint8_t opaqueBytes[4] = {0, 0, 0, 255};
+  uint32_t opaque = 0;
+  std::memcpy(&opaque, opaqueBytes, 4);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* from = &raw[(h - 1 - y) * row];
+    uint8_t* to = &rgba[y * row];
+    for (size_t x = 0; x < row; x += 4) {
+      uint32_t p;
+      std::memcpy(&p, from + x, 4);
+      p |= opaque;
+      std::memcpy(to + x, &p, 4);
+    }
+  }
   return glGetError() == GL_NO_ERROR;
 }
 

@@ -45,8 +45,8 @@ struct RenderOptions {
   // on the vertices and triangles rather than the pixels and draws without.
   int depthPrepass = -1;
   // Shadow map look-ups a lit pixel makes, each a 2 x 2 filtered compare: 4 (edges a few
-  // texels soft) or 1 (edges a texel soft); -1: 4, except on a software rasteriser, where
-  // the look-ups are about a third of the pixels' cost and one is made.
+  // texels soft), 2 or 1 (edges about a texel soft); -1: 4, except on a software
+  // rasteriser, where the look-ups are a good part of the pixels' cost and two are made.
   int shadowTaps = -1;
 };
 
