@@ -3,7 +3,8 @@
 // 2,000 boxes; a synthetic city block of a few hundred props from a dozen meshes with
 // shadows; and the headline, the KitDemo scene's own view (the city kit's models, the
 // ranger, the taxi and the cat), with every module the scene uses installed.
-// Set RENDER_BENCH_SCREENSHOT to a PNG file to keep a picture of the KitDemo view.
+// Set RENDER_BENCH_SCREENSHOT to a PNG file to keep a picture of the KitDemo view, and
+// RENDER_BENCH_KITDEMO_ONLY to time the KitDemo view alone.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +36,9 @@ Renderer* makeOffscreenEngine(std::unique_ptr<Engine>& engine, int multisamples 
   o.width = 1280;
   o.height = 720;
   o.multisamples = multisamples;
+  // RENDER_BENCH_SHADOW_TAPS=4 draws the shadows as a GPU does (as every renderer did
+  // before a software rasteriser's default became 2 look-ups), for a figure side by side.
+  if (const char* taps = std::getenv("RENDER_BENCH_SHADOW_TAPS")) o.shadowTaps = std::atoi(taps);
   if (!installRender(*engine, o)) return nullptr;
   return engine->system<Renderer>();
 }
@@ -423,8 +427,9 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   // Also keeps the median of the game step alone (the engine frame without the draw) and the
   // main thread's processor time a frame: on a software rasteriser the vertex stage and the
-  // triangles' set-up run there, the pixels on the rasteriser's own threads.
-  double stepMs = 0, mainCpuMs = 0;
+  // triangles' set-up run there, the pixels on the rasteriser's own threads; and the whole
+  // process's, which a busy machine disturbs less than the frame's time.
+  double stepMs = 0, mainCpuMs = 0, allCpuMs = 0;
   // The same frame drawn and waited for, without reading the picture back: what a windowed
   // frame costs before it is shown (the read-back is the offscreen bench's own copy).
   auto drawnOnly = [](Engine& engine, Renderer& renderer) {
@@ -440,13 +445,14 @@ int main(int argc, char** argv) {
     std::nth_element(ms.begin(), ms.begin() + frames / 2, ms.end());
     return ms[frames / 2];
   };
-  auto timed = [&stepMs, &mainCpuMs](Engine& engine, Renderer& renderer) {
+  auto timed = [&stepMs, &mainCpuMs, &allCpuMs](Engine& engine, Renderer& renderer) {
     const int frames = 60;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     std::vector<double> ms, step;
-    timespec c0{}, c1{};
+    timespec c0{}, c1{}, p0{}, p1{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p0);
     for (int i = 0; i < frames; ++i) {
       auto t0 = Clock::now();
       engine.frame(1.0f / 60);
@@ -456,6 +462,9 @@ int main(int argc, char** argv) {
       step.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p1);
+    allCpuMs = (static_cast<double>(p1.tv_sec - p0.tv_sec) * 1e3 + static_cast<double>(p1.tv_nsec - p0.tv_nsec) / 1e6) /
+               frames;
     mainCpuMs = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6) /
                 frames;
     std::nth_element(step.begin(), step.begin() + frames / 2, step.end());
@@ -469,8 +478,10 @@ int main(int argc, char** argv) {
     std::printf("FIGURE render_2000_boxes_draw_calls %d\n", c.renderer->stats().drawCalls);
     c.engine.reset();
   }
+  // RENDER_BENCH_KITDEMO_ONLY=1 leaves out the synthetic block (for profiling the headline).
+  const bool kitOnly = std::getenv("RENDER_BENCH_KITDEMO_ONLY") != nullptr;
   ts::CityBlock b;
-  if (b.make()) {
+  if (!kitOnly && b.make()) {
     std::printf("FIGURE render_synthetic_block_ms %.3f\n", timed(*b.engine, *b.renderer));
     const ts::RenderStats& s = b.renderer->stats();
     std::printf("FIGURE render_synthetic_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
@@ -486,9 +497,9 @@ int main(int argc, char** argv) {
     std::printf("FIGURE render_city_block_draw_calls %d\n", s.drawCalls + s.shadowDrawCalls + s.depthDrawCalls);
     std::printf("KitDemo view: %d drawn, %d shaded draws, %d depth draws, %d shadow draws, %d triangles, "
                 "%d depth triangles, %d shadow triangles; of a frame, %.3f ms the game step, %.3f ms of the main "
-                "thread's processor\n",
+                "thread's processor, %.3f ms of all threads' processor\n",
                 s.drawnRenderers, s.drawCalls, s.depthDrawCalls, s.shadowDrawCalls, s.triangles, s.depthTriangles,
-                s.shadowTriangles, stepMs, mainCpuMs);
+                s.shadowTriangles, stepMs, mainCpuMs, allCpuMs);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) k.renderer->captureToPng(*k.engine, shot);
     k.engine.reset();
   } else {

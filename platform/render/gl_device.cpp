@@ -106,13 +106,22 @@ float sunVisibility(vec3 n, float nl) {
   // shadows itself.
   vec3 p = vWorld + n * (uShadow.z * (0.5 + 1.5 * sqrt(1.0 - nl * nl)));
   vec3 c = (uShadowViewProj * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+#if defined(TS_SHADOW_ONE_TAP)
+  // One filtered lookup: the compare of the 2 x 2 texels around the point, blended.
+  float lit = texture(uShadowMap, c);
+#elif defined(TS_SHADOW_TWO_TAPS)
+  float t = uShadow.w;
+  float lit = (texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * t, c.z)) +
+               texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.5) * t, c.z))) * 0.5;
+#else
   float t = uShadow.w;
   // Four filtered lookups on a turned grid: edges a few texels soft.
-  float lit = texture(uShadowMap, vec3(c.xy + vec2(-0.5, -1.5) * t, c.z)) +
-              texture(uShadowMap, vec3(c.xy + vec2(1.5, -0.5) * t, c.z)) +
-              texture(uShadowMap, vec3(c.xy + vec2(0.5, 1.5) * t, c.z)) +
-              texture(uShadowMap, vec3(c.xy + vec2(-1.5, 0.5) * t, c.z));
-  return 1.0 - uShadow.y * (1.0 - lit * 0.25) * (1.0 - fade);
+  float lit = (texture(uShadowMap, vec3(c.xy + vec2(-0.5, -1.5) * t, c.z)) +
+               texture(uShadowMap, vec3(c.xy + vec2(1.5, -0.5) * t, c.z)) +
+               texture(uShadowMap, vec3(c.xy + vec2(0.5, 1.5) * t, c.z)) +
+               texture(uShadowMap, vec3(c.xy + vec2(-1.5, 0.5) * t, c.z))) * 0.25;
+#endif
+  return 1.0 - uShadow.y * (1.0 - lit) * (1.0 - fade);
 }
 #endif
 
@@ -228,18 +237,15 @@ void main() {
 }
 )";
 
-// Skinned meshes: the scene's vertex shader with each vertex carried by up to four joint
-// matrices (world space, from the Joints block) before the instance matrix. It feeds the
-// scene's fragment shader, so its outputs are the scene vertex shader's.
+// Skinned meshes: each vertex carried by up to four joint matrices (world space, from the
+// Joints block), which already place it in the world, so the instance matrix (always the
+// identity for bent meshes) is left out. It feeds the scene's fragment shader, so its
+// outputs are the scene vertex shader's.
 constexpr int kJointBlockBinding = 7;
 const char* kSkinnedVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in uvec4 aJoints;
 layout(location = 9) in vec4 aWeights;
@@ -250,13 +256,12 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
-void main() {
-  mat4 skin = aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
-              aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w];
-  mat4 m = mat4(iM0, iM1, iM2, iM3) * skin;
+)" NORMAL_MATRIX_GLSL R"(void main() {
+  mat4 m = aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
+           aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w];
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vNormal = normalMatrix(mat3(m)) * aNormal;
   vUv = aUv * uTiling;
   vColor = iColor;
   gl_Position = uViewProj * w;
@@ -400,6 +405,7 @@ struct GlDevice::Impl {
   std::vector<std::weak_ptr<const Mesh>> cachedCasters;
   std::vector<std::array<int, 4>> dirtyShadow;
   bool depthPrepass = true;  // the opaque surfaces' depth first (see RenderOptions)
+  int shadowTaps = 4;        // shadow map look-ups a lit pixel makes, 4, 2 or 1 (see RenderOptions)
   std::map<const char*, GLuint> shadowProgs;  // depth-only programs by vertex shader
   std::map<std::pair<const char*, unsigned>, GLuint> scenePrograms;  // by vertex shader and variant
   std::vector<GLuint> litThisFrame;  // programs whose light uniforms are set for this frame
@@ -603,6 +609,8 @@ struct GlDevice::Impl {
     if (variant & kNoShadows) defines += "#define TS_NO_SHADOWS\n";
     if (variant & kUntextured) defines += "#define TS_UNTEXTURED\n";
     if (variant & kUnlit) defines += "#define TS_UNLIT\n";
+    if (shadowTaps == 1) defines += "#define TS_SHADOW_ONE_TAP\n";
+    if (shadowTaps == 2) defines += "#define TS_SHADOW_TWO_TAPS\n";
     fs.insert(fs.find('\n') + 1, defines);  // after the #version line
     std::string error;
     GLuint p = link(vs, fs.c_str(), error);
@@ -843,6 +851,28 @@ struct GlDevice::Impl {
     return depthOnly && m.glDepthVao_ ? m.glDepthVao_ : m.glVao_;
   }
 
+  // The groups in [first, last) ordered by how near the camera at `eye` their nearest copy's
+  // bounds come (ties keep their order).
+  template <typename It>
+  static std::vector<const typename It::value_type*> nearestFirst(It first, It last, Vec3 eye) {
+    std::vector<std::pair<float, const typename It::value_type*>> order;
+    for (It g = first; g != last; ++g) {
+      const Mesh& mesh = *std::get<1>(g->first);
+      float nearest = 1e30f;
+      for (const Instance& i : g->second) {
+        const Bounds b = mesh.bounds().transformed(i.model);
+        const Vec3 gap = b.valid ? glm::max(glm::max(b.min - eye, eye - b.max), Vec3(0.0f)) : Vec3(0.0f);
+        nearest = std::min(nearest, glm::dot(gap, gap));
+      }
+      order.emplace_back(nearest, &*g);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const typename It::value_type*> out;
+    out.reserve(order.size());
+    for (const auto& [d, g] : order) out.push_back(g);
+    return out;
+  }
+
   // The program variant of a surface: only the parts of the lit shader it needs.
   static unsigned surfaceVariant(bool textured, bool unlit, bool receive) {
     return (unlit ? kUnlit | kNoShadows : 0u) | (receive ? 0u : kNoShadows) | (textured ? 0u : kUntextured);
@@ -914,7 +944,8 @@ struct GlDevice::Impl {
     upload(mesh);
     glBindBufferRange(GL_UNIFORM_BUFFER, kJointBlockBinding, jointUbo, static_cast<GLintptr>(jointOffsets[item]),
                       static_cast<GLsizeiptr>(kMaxSkinJoints * sizeof(Mat4)));
-    // The joints already carry the vertices to world space.
+    // The joints already carry the vertices to world space (the skinned shader reads the
+    // instance's colour alone).
     const Instance one{Mat4(1.0f), color};
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
@@ -1015,6 +1046,7 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
     if (software) Log::info("renderer: software rasteriser; the scene draws without multisampling");
   }
   im->depthPrepass = options.depthPrepass < 0 ? !software : options.depthPrepass > 0;
+  im->shadowTaps = options.shadowTaps < 0 ? (software ? 2 : 4) : options.shadowTaps == 1 || options.shadowTaps == 2 ? options.shadowTaps : 4;
   im->sceneProg = im->sceneProgram(kSceneVs);
   if (!im->sceneProg) error = "the scene shader does not build";
   if (im->sceneProg) im->effectProg = link(kEffectVs, kFlatFs, error);
@@ -1210,9 +1242,11 @@ void GlDevice::drawScene(const SceneFrame& f, RenderStats& stats) {
     ++stats.drawCalls;
     stats.triangles += mesh->triangleCount() * static_cast<int>(inst.size());
   };
-  // Opaque surfaces: with the depth pass, depth is already there, so no writes.
+  // Opaque surfaces: with the depth pass, depth is already there, so no writes. Without it
+  // the nearest groups go first, so that the depth test turns away the hidden pixels of
+  // the ones behind before they are shaded.
   glDepthMask(depthOnly.empty() ? GL_TRUE : GL_FALSE);
-  for (auto g = groups.begin(); g != firstTransparent; ++g) shade(g->first, g->second);
+  for (const auto* g : Impl::nearestFirst(groups.begin(), firstTransparent, f.cameraPos)) shade(g->first, g->second);
   glDepthMask(GL_TRUE);
   // Opaque surfaces of other programs draw here, writing depth as usual.
   m.drawSkinned(f, false, stats);
@@ -1316,11 +1350,23 @@ bool GlDevice::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->frameFbo);
   glReadBuffer(impl_->frameFbo ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  // GL rows start at the bottom.
+  // GL rows start at the bottom; the frame is opaque. One pass turns the rows over and sets
+  // every alpha.
   rgba.resize(raw.size());
   const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) std::memcpy(&rgba[y * row], &raw[(h - 1 - y) * row], row);
-  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the frame is opaque
+  const uint8_t opaqueBytes[4] = {0, 0, 0, 255};
+  uint32_t opaque = 0;
+  std::memcpy(&opaque, opaqueBytes, 4);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* from = &raw[(h - 1 - y) * row];
+    uint8_t* to = &rgba[y * row];
+    for (size_t x = 0; x < row; x += 4) {
+      uint32_t p;
+      std::memcpy(&p, from + x, 4);
+      p |= opaque;
+      std::memcpy(to + x, &p, 4);
+    }
+  }
   return glGetError() == GL_NO_ERROR;
 }
 

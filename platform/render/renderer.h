@@ -44,6 +44,10 @@ struct RenderOptions {
   // a pixel: 1 on, 0 off; -1: on, except on a software rasteriser, which spends its time
   // on the vertices and triangles rather than the pixels and draws without.
   int depthPrepass = -1;
+  // Shadow map look-ups a lit pixel makes, each a 2 x 2 filtered compare: 4 (edges a few
+  // texels soft), 2 or 1 (edges about a texel soft); -1: 4, except on a software
+  // rasteriser, where the look-ups are a good part of the pixels' cost and two are made.
+  int shadowTaps = -1;
 };
 
 // What the last drawn frame cost.

@@ -25,12 +25,13 @@ class RenderLightingTest : public test::EngineTest {
     EngineTest::SetUp();
   }
 
-  bool install(int width, int height, int multisamples = -1) {
+  bool install(int width, int height, int multisamples = -1, int shadowTaps = -1) {
     RenderOptions o;
     o.backend = RenderBackendKind::Offscreen;
     o.width = width;
     o.height = height;
     o.multisamples = multisamples;
+    o.shadowTaps = shadowTaps;
     return installRender(engine(), o);
   }
 
@@ -54,6 +55,8 @@ class RenderLightingTest : public test::EngineTest {
       EXPECT_TRUE(renderer().captureToPng(engine(), (std::filesystem::path(dir) / name).string()));
     }
   }
+
+  void checkShadowEdges(int taps, int minEdge);
 
   std::vector<uint8_t> px;
   int w = 0, h = 0;
@@ -118,13 +121,15 @@ TEST_F(RenderLightingTest, TheSunOverheadShadowsTheGroundUnderABox) {
   EXPECT_GT(renderer().stats().shadowDrawCalls, 0);
 }
 
-TEST_F(RenderLightingTest, ShadowEdgesAreSoftButFirmAndLitSurfacesHaveNoAcne) {
-  if (!install(320, 180)) GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
+// The box's shadow drawn with `taps` shadow look-ups a pixel: no acne on lit faces, and at
+// least `minEdge` pixels of soft edge across the shadow, but not many more.
+void RenderLightingTest::checkShadowEdges(int taps, int minEdge) {
+  if (!install(320, 180, -1, taps)) GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
   ASSERT_TRUE(loadSceneText(kBoxAbovePlane));
   world().find("Sun")->setEulerAngles(Vec3(60, 30, 0));
   step();
   capture();
-  keep("box_shadow_slanted.png");
+  keep(taps == 4 ? "box_shadow_slanted.png" : "box_shadow_slanted_2taps.png");
   // Acne shows as speckles: lit ground, the box's lit top and its lit side stay even.
   auto evenRow = [&](Vec3 a, Vec3 b, int tolerance) {
     int lo = 1000, hi = 0;
@@ -149,9 +154,15 @@ TEST_F(RenderLightingTest, ShadowEdgesAreSoftButFirmAndLitSurfacesHaveNoAcne) {
   for (size_t i = 0; i < row.size(); ++i)
     if (i == 0 || row[i] != row[i - 1])  // each pixel once (the row samples pixels several times)
       edge += row[i] > lo + (hi - lo) * 0.15f && row[i] < hi - (hi - lo) * 0.15f ? 1 : 0;
-  EXPECT_GE(edge, 3) << "filtered edges";
-  EXPECT_LE(edge, 14) << "firm edges";
+  EXPECT_GE(edge, minEdge) << "filtered edges, " << taps << " look-ups";
+  EXPECT_LE(edge, 14) << "firm edges, " << taps << " look-ups";
 }
+
+
+// Four look-ups (a GPU's default) leave edges a few pixels soft; two (a software
+// rasteriser's) about a texel, still filtered.
+TEST_F(RenderLightingTest, ShadowEdgesAreSoftButFirmAndLitSurfacesHaveNoAcne) { checkShadowEdges(4, 3); }
+TEST_F(RenderLightingTest, TwoShadowLookUpsStillFilterTheEdges) { checkShadowEdges(2, 2); }
 
 TEST_F(RenderLightingTest, CastersOutsideTheViewShadowIt) {
   if (!install(320, 180)) GTEST_SKIP() << "no offscreen OpenGL here: " << log->dump();
