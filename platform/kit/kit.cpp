@@ -15,6 +15,7 @@ void registerKitComponents() {
   registerVehicleComponents();
   registerAnimalComponents();
   registerPatrolComponents();
+  registerFootstepsComponents();
 }
 
 }  // namespace ts

@@ -5,6 +5,7 @@
 #include "platform/kit/animal.h"
 #include "platform/kit/blood_overlay.h"
 #include "platform/kit/effect_projectile.h"
+#include "platform/kit/footsteps.h"
 #include "platform/kit/messages.h"
 #include "platform/kit/minimap.h"
 #include "platform/kit/orbit_camera.h"

@@ -48,7 +48,9 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
   if (run.pythonMissing) GTEST_SKIP() << "python3 is not available to run the generator";
   ASSERT_TRUE(run.ok) << run.failure;
   // Jingles and changes run their length; the combat sounds are short and punchy (the
-  // blast excepted), so that blows in quick succession do not smear into each other.
+  // blast, an enemy beaming in and the whirlwinds excepted), so that blows and shots in quick
+  // succession do not smear into each other. The tornado's roar loops: long enough that the
+  // repeat is not heard.
   const struct {
     const char* name;
     float shortest, longest;  // seconds
@@ -59,7 +61,9 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
       {"hit_kick", 0.05f, 0.5f},      {"hit_sword", 0.05f, 0.6f},     {"gun_shot", 0.05f, 0.5f},
       {"swing", 0.05f, 0.4f},         {"enemy_hit", 0.05f, 0.5f},     {"enemy_dead", 0.3f, 1.2f},
       {"special_blast", 0.8f, 2.5f},  {"footstep_l", 0.03f, 0.25f},   {"footstep_r", 0.03f, 0.25f},
-      {"pickup_health", 0.1f, 0.8f},
+      {"pickup_health", 0.1f, 0.8f},  {"rifle_shot", 0.05f, 0.5f},    {"heavy_shot", 0.05f, 0.6f},
+      {"bullet_hit", 0.05f, 0.4f},    {"gun_fire", 0.05f, 0.4f},      {"enemy_spawn", 0.5f, 1.5f},
+      {"tornado_throw", 0.5f, 1.5f},  {"tornado_loop", 3.0f, 6.0f},
   };
   for (const auto& [name, shortest, longest] : sounds) {
     SCOPED_TRACE(name);

@@ -66,7 +66,11 @@ def actors():
                                                   "radius": 0.5, "height": 2.2}},
                   {"type": "CircuitFollower", "fields": {"circuit": "PatrolCircuit", "lookAhead": 2.5}},
                   {"type": "AgentPatrol", "fields": {"speedParam": "Forward", "fullSpeed": 3}},
-                  {"type": "Animator", "fields": {"controller": "anim/ranger/ranger"}}]),
+                  {"type": "Animator", "fields": {"controller": "anim/ranger/ranger"}},
+                  # The walk clip calls LeftFoot / RightFoot as each foot lands.
+                  {"type": "AudioSource", "fields": {"playOnStart": False, "volume": 0.7}},
+                  {"type": "Footsteps", "fields": {"leftFootStep": "sfx/footstep_l",
+                                                   "rightFootStep": "sfx/footstep_r"}}]),
         # A second ranger folds into its car and back, over and over, beside the street.
         place("Folding Ranger", "models/hero_ranger", (6.0, 0, 4), -35,
               components=[{"type": "Animator", "fields": {"controller": "anim/ranger/fold_loop"}}]),
@@ -85,7 +89,8 @@ def scene():
         "version": 1,
         "comment": ("Kit demo, made by tools/scenes/make_kitdemo.py: one block of the city kit. W/A/S/D or "
                     "the arrows drive the car and walk the cat together (Fire2 or Left Shift runs, Space jumps "
-                    "and holds the handbrake, Left Ctrl or J bites); the ranger robot patrols the sidewalk "
+                    "and holds the handbrake, Left Ctrl or J bites); the ranger robot patrols the sidewalk, its "
+                    "steps heard, "
                     "and a second ranger folds into its car and back."),
         "objects": actors() + [city()],
     }

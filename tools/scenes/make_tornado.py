@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the tornado templates: data/templates/Tornado.json and ThrowableTornado.json.
+"""Writes the tornado templates, data/templates/Tornado.json and ThrowableTornado.json, and
+the tornado figure's scene, data/scenes/TornadoBench.json.
 
 Tornado: the whirlwind a player steers with the movement stick. Its trigger column (8 m
 tall) is what a caught enemy or prop must touch to start spinning; its reach (20 m) is where
@@ -13,9 +14,13 @@ passes through and knocks props tagged "Props" away.
 Both are columns of particles a player reads at a glance: a dense swirling core, a wider
 and slower outer veil, and dust kicked up at the foot.
 
-    tools/scenes/make_tornado.py          # write the templates
+TornadoBench: the steerable tornado left alone in an open square, holding fifty crates and
+barrels and ten shooting enemies spread over its reach (bench/run: tornado_50_props_*).
+
+    tools/scenes/make_tornado.py          # write the templates and the bench scene
     tools/scenes/make_tornado.py --check  # exit 1 when a committed file is stale
 """
+import math
 import sys
 from pathlib import Path
 
@@ -24,6 +29,7 @@ from make_gameplay import ENEMY_LAYER, comp, dump
 
 ROOT = Path(__file__).resolve().parents[2]
 TEMPLATES = ROOT / "data" / "templates"
+BENCH = ROOT / "data" / "scenes" / "TornadoBench.json"
 
 PROP_LAYER = 8         # loose props the big tornado picks up
 IGNORE_RAYCAST = 2     # the whirlwinds themselves: the heroes' ground and camera rays pass through
@@ -86,10 +92,70 @@ def throwable_template():
             "objects": [root]}
 
 
+# The bench's props: crates and barrels of the city kit, with their box and their mass (kg).
+BENCH_PROPS = [("Kit.Crate", (1, 1, 1), 2.0), ("Kit.Barrel", (0.7, 1, 0.7), 1.5)]
+
+
+def tornado_bench(props=50, enemies=10):
+    """The tornado figure's scene. Everything starts inside the 20 m reach, so the first frame
+    catches it all; the pull is mass x 0.1 m/s (a 2 kg crate 0.2 m/s, an enemy's 1 kg body
+    0.1 m/s), and nothing starts closer than 6.5 m to the centre: over the measured 20 s of
+    game time no prop or enemy gets to the column (1.6 m wide, half a crate more), so the hold
+    list keeps all of them, each pulled a few metres along its own spoke."""
+    objects = [
+        citylib.sun_and_sky(),
+        citylib.ground(center=(0, -0.5, 0), size=(80, 1, 80)),
+        {"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
+         "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(
+             [(-8, 0, -8), (8, 0, -8), (8, 0, 8), (-8, 0, 8)])]},
+        {"name": "Health", "components": [comp("HealthManager", playerHealth=1000000)]},
+        {"template": "BulletPool"},
+        # The hero watches from outside the reach; no input steers the whirlwind.
+        {"template": "HeroRanger", "name": "Ranger", "position": [0, 0, -26],
+         "nodes": {"Camera": {"active": True}}},
+        {"template": "Tornado", "name": "Tornado", "position": [0, 0, 0]},
+    ]
+    # Props on five rings, 6.5 m to 17 m out, turned half a step from ring to ring so that no
+    # two share a spoke (a pull runs straight to the centre).
+    kids = []
+    rings = 5
+    per_ring = props // rings
+    for i in range(props):
+        ring, k = divmod(i, per_ring)
+        a = 2 * math.pi * (k + 0.5 * (ring % 2)) / per_ring + 0.13 * ring
+        r = 6.5 + 2.6 * ring
+        piece, size, mass = BENCH_PROPS[i % len(BENCH_PROPS)]
+        kids.append({
+            "name": f"{piece[4:]} {i + 1}", "model": citylib.PROPS + piece, "tag": "Props", "layer": PROP_LAYER,
+            "position": [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)],
+            "rotation": [0, round(math.degrees(a) * 3 % 360, 1), 0],
+            "components": [comp("PhysicsBody", mass=mass), comp("BoxShape", size=list(size), center=[0, 0.5, 0]),
+                           comp("TornadoFlyActivator")]})
+    # The shooters between the rings, facing the hero's side, riflemen and gunners taking turns.
+    shooters = []
+    for i in range(enemies):
+        a = 2 * math.pi * (i + 0.25) / enemies
+        r = 8 + 2.6 * (i % 4)
+        template = "EnemyRifle" if i % 2 == 0 else "EnemyGunner"
+        shooters.append({"template": template, "name": f"{template[5:]}{i + 1}",
+                         "position": [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)],
+                         "rotation": [0, round(math.degrees(a) + 180, 1), 0],
+                         "components": [comp("CircuitFollower", circuit="Patrol"),
+                                        comp("FieldOfView", viewAngle=360)]})
+    objects += [{"name": "Props", "children": kids}, {"name": "Enemies", "children": shooters}]
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": ("The tornado figure's scene, made by tools/scenes/make_tornado.py: the steerable tornado, "
+                        "left alone, holds fifty crates and barrels (layer 8, tagged \"Props\") and ten shooting "
+                        "enemies within its reach while the Ranger, with health to spare, looks on "
+                        "(bench/run: tornado_50_props_*)."),
+            "objects": objects}
+
+
 def main():
     status = 0
     for name, doc in (("Tornado", tornado_template()), ("ThrowableTornado", throwable_template())):
         status |= citylib.check_or_write(TEMPLATES / f"{name}.json", dump(doc), "tools/scenes/make_tornado.py")
+    status |= citylib.check_or_write(BENCH, dump(tornado_bench()), "tools/scenes/make_tornado.py")
     return status
 
 

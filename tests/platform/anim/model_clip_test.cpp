@@ -328,6 +328,8 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
   const std::vector<std::pair<std::string, float>> enemyClips = {
       {"Idle", 1.0f}, {"Walk", 1.0f}, {"Attack1", 0.9f}, {"Attack2", 1.1f}, {"Attack3", 0.9f},
       {"Hit", 0.5f},  {"Dead", 1.6f}, {"Special", 1.6f}};
+  const std::vector<std::pair<std::string, float>> shooterClips = {
+      {"Idle", 1.0f}, {"Walk", 1.0f}, {"Shoot", 0.8f}, {"Shoot2", 1.0f}, {"Hit", 0.5f}, {"Dead", 1.6f}};
   const std::set<std::string> looping = {"Idle", "Walk", "Run", "Airborne", "Crouch"};
   // The feet land at the start of their planted phase; the hand reaches the grip at 0.32 s
   // (lets go at 0.48 s); a blade's trail shows from the wind-up's end to the held follow-through.
@@ -339,9 +341,18 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       {"Sword1", "ShowTrail@0.20(1) HideTrail@0.50"},
       {"Sword2", "ShowTrail@0.20(1) HideTrail@0.50"},
       {"SwordSpecial", "ShowTrail@0.44(0.35) HideTrail@0.80"}};
+  // The shooters fire from the clip: a burst of two from Muzzle.A, and four alternating
+  // between the two muzzles. Their walk has no footsteps.
+  const std::map<std::string, std::map<std::string, std::string>> shooterCalls = {
+      {"enemy_rifle",
+       {{"Shoot", "InstantiateBullet@0.30 InstantiateBullet@0.52"},
+        {"Shoot2", "InstantiateBullet@0.26 InstantiateBullet1@0.42 InstantiateBullet@0.58 InstantiateBullet1@0.74"}}},
+      {"enemy_gunner",
+       {{"Shoot", "InstantiateBullet@0.30 InstantiateBullet@0.50"},
+        {"Shoot2", "InstantiateBullet@0.28 InstantiateBullet1@0.44 InstantiateBullet@0.60 InstantiateBullet1@0.76"}}}};
   const std::vector<std::pair<std::string, float>> catClips = {{"Idle", 2.0f}, {"Walk", 1.0f}, {"Run", 0.6f}};
   const std::vector<std::string> cat = {"CatMesh", "Root", "Spine1", "Spine2", "Neck", "Head", "Tail3", "FrontPaw.L", "HindPaw.R"};
-  enum Kind { kRobot, kEnemy, kVehicle, kCat, kProp };
+  enum Kind { kRobot, kEnemy, kShooter, kVehicle, kCat, kProp };
   struct Case {
     const char* file;
     const char* root;
@@ -360,6 +371,8 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       {"cat", "Cat", kCat, cat, 0},
       {"hero_sabre_form", "SabreForm", kCat, cat, 0},
       {"enemy_brawler", "Brawler", kEnemy, {}, 1.55f},
+      {"enemy_rifle", "Rifleman", kShooter, {"Rifle", "Muzzle.A", "Muzzle.B"}, 1.6f},
+      {"enemy_gunner", "Gunner", kShooter, {"HeavyGun", "Muzzle.A", "Muzzle.B"}, 1.95f},
       {"hero_sword", "Sword", kProp, {}, 0},
       {"health_pack", "HealthPack", kProp, {}, 0},
   };
@@ -369,7 +382,7 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
     GameObject* root = instantiateModel(engine(), path);
     ASSERT_TRUE(root) << log->dump();
     EXPECT_EQ(root->name(), c.root);
-    if (c.kind == kRobot || c.kind == kEnemy) {
+    if (c.kind == kRobot || c.kind == kEnemy || c.kind == kShooter) {
       for (const std::string& j : joints) EXPECT_TRUE(root->findChild(j)) << "no " << j;
       GameObject* head = root->findChild("Hips/Spine/Chest/Head");
       if (head) {
@@ -397,6 +410,7 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
     }
     const auto& clips = c.kind == kRobot   ? robotClips
                         : c.kind == kEnemy ? enemyClips
+                        : c.kind == kShooter ? shooterClips
                         : c.kind == kCat   ? catClips
                                            : decltype(robotClips){};
     for (const auto& [name, seconds] : clips) {
@@ -405,14 +419,18 @@ TEST_F(GameModelTest, RobotsFormsAndCatsHaveTheirNodesAndClips) {
       EXPECT_NEAR(clip->duration, seconds, 1e-3f) << name;
       EXPECT_EQ(clip->loop, looping.count(name) > 0) << name;
       EXPECT_GE(clip->tracks.size(), 16u) << name << ": every joint is keyed";
-      // The heroes' clips call the body's footsteps, sword and trail; nothing else calls.
+      // The heroes' clips call the body's footsteps, sword and trail, the shooters' their
+      // bullets; nothing else calls.
       std::string calls;
       for (const AnimEvent& e : clip->events) {
         char at[16];
         std::snprintf(at, sizeof at, "%.2f", e.time);
         calls += (calls.empty() ? "" : " ") + e.op + "@" + at + (e.arg.isNone() ? "" : "(" + e.arg.describe() + ")");
       }
-      const auto expected = c.kind == kRobot && heroCalls.count(name) ? heroCalls.at(name) : std::string();
+      const std::map<std::string, std::string>* calledBy = c.kind == kRobot     ? &heroCalls
+                                                           : c.kind == kShooter ? &shooterCalls.at(c.file)
+                                                                                : nullptr;
+      const auto expected = calledBy && calledBy->count(name) ? calledBy->at(name) : std::string();
       EXPECT_EQ(calls, expected) << name;
     }
     world().destroy(root);

@@ -143,7 +143,7 @@ TEST(InputMapTest, TheProjectMapLoadsCleanlyWithEveryVirtualName) {
   InputMap map = InputMap::fromJson(project.section("input"), "project.json");
   EXPECT_EQ(log.count(LogLevel::Warning), 0) << log.dump();
   for (const char* a : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"}) EXPECT_NE(map.axis(a), nullptr) << a;
-  for (const char* b : {"Jump", "Special", "FireBullets", "Fire2", "Submit", "Cancel", "Transform", "Swap", "Giant"})
+  for (const char* b : {"Jump", "Special", "FireBullets", "Fire2", "Submit", "Cancel", "Transform", "Swap", "Giant", "Aim"})
     EXPECT_NE(map.button(b), nullptr) << b;
   // The hero's buttons: the key first (the HUD's hint shows it), and the pad buttons of the
   // form buttons free of the other game buttons.
@@ -153,7 +153,8 @@ TEST(InputMapTest, TheProjectMapLoadsCleanlyWithEveryVirtualName) {
     int pad;
   } cases[] = {{"Jump", Key::Space, SDL_CONTROLLER_BUTTON_A},          {"FireBullets", Key::J, SDL_CONTROLLER_BUTTON_X},
                {"Special", Key::F, SDL_CONTROLLER_BUTTON_Y},           {"Transform", Key::T, SDL_CONTROLLER_BUTTON_B},
-               {"Swap", Key::Tab, SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {"Giant", Key::G, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}};
+               {"Swap", Key::Tab, SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {"Giant", Key::G, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+               {"Aim", Key::R, SDL_CONTROLLER_BUTTON_RIGHTSTICK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     const ButtonBinding* b = map.button(c.button);
@@ -162,7 +163,7 @@ TEST(InputMapTest, TheProjectMapLoadsCleanlyWithEveryVirtualName) {
     EXPECT_EQ(b->keys.front(), c.key);
     EXPECT_EQ(b->gamepadButtons, std::vector<int>{c.pad});
   }
-  for (const char* other : {"Fire2", "Submit"}) {
+  for (const char* other : {"Fire2", "Submit", "Aim"}) {
     for (int pad : map.button(other)->gamepadButtons)
       EXPECT_TRUE(pad != SDL_CONTROLLER_BUTTON_LEFTSHOULDER && pad != SDL_CONTROLLER_BUTTON_RIGHTSHOULDER && pad != SDL_CONTROLLER_BUTTON_B)
           << other << " shares a pad button with a form button";

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/kit/animal.h"
 #include "platform/kit/kit.h"
@@ -166,11 +167,13 @@ class KitDemoTest : public test::EngineTest {
     registerRenderComponents();
     registerAnimComponents();
     registerNavComponents();
+    registerAudioComponents();
     registerKitComponents();
     installPhysics(engine());
     ASSERT_TRUE(installRender(engine()));
     installAnim(engine());
     installNav(engine());
+    installAudio(engine(), /*headless*/ true);
     input = &installInput(engine());
   }
   Input* input = nullptr;
@@ -196,6 +199,7 @@ TEST_F(KitDemoTest, LoadsAndRuns300FramesWithTheCarTheAnimalAndThePatrolMoving) 
   EXPECT_GT(robot->getComponent<Animator>()->getFloat("Forward"), 0.3f) << "and plays its walk";
   EXPECT_GT(carObj->up().y, 0.95f);
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Warning), 0) << "the walk's footsteps reach the robot's Footsteps\n" << log->dump();
 }
 
 }  // namespace
