@@ -232,7 +232,7 @@ def aim_nodes(height):
     """The aim mode's objects on a hero body: the pitch node and, behind the right shoulder,
     the camera's anchor."""
     return [{"name": "AimPitch", "position": [0, round(height * 0.8, 3), 0]},
-            {"name": "AimAnchor", "position": [0.8, round(height * 0.95, 3), -2.9]}]
+            {"name": "AimAnchor", "position": [1.3, round(height * 1.0, 3), -3.2]}]
 
 
 def player_controller(key, model, cam_path, body_path, sword, height=None):
@@ -872,6 +872,10 @@ STREET_SHOOTERS = {
 }
 ENEMY_LOOKS = [f"materials/enemy_body_{k}" for k in ("urban", "desert", "night", "hazard")]
 PROPS_LAYER = 8
+# Where the tornado waits (on the street's line, metres up it) and its speed at a full stick:
+# slower than the hero's, so that the hero walking behind it catches up at the crossing.
+TORNADO_Z = 4
+TORNADO_SPEED = 1.6
 
 
 def street_shooter_template(name):
@@ -949,8 +953,8 @@ def street_fight():
     objs.append({"name": "Crossing", "active": False, "children": [
         enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 7, [n for n, *_ in cross_wave],
                      [(-5, 0, 3), (5, 0, 3), (0, 0, 6), (-5, 0, -3)], "CrossPatrol", CYAN),
-        {"template": "Tornado", "name": "Tornado", "position": [0, 0, 4], "components": [
-            comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=3)]}]})
+        {"template": "Tornado", "name": "Tornado", "position": [0, 0, TORNADO_Z], "components": [
+            comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=TORNADO_SPEED)]}]})
     return objs
 
 
