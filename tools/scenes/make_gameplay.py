@@ -865,10 +865,10 @@ LEVEL3 = "Levels/Level3"
 # shoot); the spawned second waves are these kinds too. While the tornado has them they spin
 # in its column in their own look (the shooters have no rigid flying model).
 STREET_SHOOTERS = {
-    "StreetRifle": {"base": "EnemyRifle", "ShootDamage": 2, "accuracy": 0.45, "AccuracyRange": 4,
-                    "DetectionRange": 16, "AttackRange": 12},
-    "StreetGunner": {"base": "EnemyGunner", "ShootDamage": 1.5, "accuracy": 0.35, "AccuracyRange": 4,
-                     "DetectionRange": 14, "AttackRange": 10},
+    "StreetRifle": {"base": "EnemyRifle", "ShootDamage": 1.25, "accuracy": 0.4, "AccuracyRange": 4,
+                    "DetectionRange": 18, "AttackRange": 14},
+    "StreetGunner": {"base": "EnemyGunner", "ShootDamage": 1, "accuracy": 0.3, "AccuracyRange": 4,
+                     "DetectionRange": 16, "AttackRange": 12},
 }
 ENEMY_LOOKS = [f"materials/enemy_body_{k}" for k in ("urban", "desert", "night", "hazard")]
 PROPS_LAYER = 8
@@ -951,7 +951,7 @@ def street_fight():
     # street is clear. The tornado stands between the areas facing up the street as the hero
     # does, so the movement stick walks both the same way.
     objs.append({"name": "Crossing", "active": False, "children": [
-        enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 7, [n for n, *_ in cross_wave],
+        enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 9, [n for n, *_ in cross_wave],
                      [(-5, 0, 3), (5, 0, 3), (0, 0, 6), (-5, 0, -3)], "CrossPatrol", CYAN),
         {"template": "Tornado", "name": "Tornado", "position": [0, 0, TORNADO_Z], "components": [
             comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=TORNADO_SPEED)]}]})
