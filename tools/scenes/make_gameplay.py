@@ -954,7 +954,12 @@ def street_fight():
         enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 9, [n for n, *_ in cross_wave],
                      [(-5, 0, 3), (5, 0, 3), (0, 0, 6), (-5, 0, -3)], "CrossPatrol", CYAN),
         {"template": "Tornado", "name": "Tornado", "position": [0, 0, TORNADO_Z], "components": [
-            comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=TORNADO_SPEED)]}]})
+            comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=TORNADO_SPEED)],
+            # A darker, denser column: the template's pale grey is lost against this street's sky.
+            "nodes": {"Core": {"components": [comp("ParticleEffect", startColor=[0.36, 0.39, 0.46, 0.95],
+                                                   endColor=[0.3, 0.32, 0.38, 0], emissionRate=90)]},
+                      "Veil": {"components": [comp("ParticleEffect", startColor=[0.46, 0.48, 0.53, 0.7],
+                                                   endColor=[0.4, 0.42, 0.46, 0])]}}}]})
     return objs
 
 
