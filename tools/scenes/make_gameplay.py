@@ -874,8 +874,8 @@ ENEMY_LOOKS = [f"materials/enemy_body_{k}" for k in ("urban", "desert", "night",
 PROPS_LAYER = 8
 # Where the tornado waits (on the street's line, metres up it) and its speed at a full stick:
 # slower than the hero's, so that the hero walking behind it catches up at the crossing.
-TORNADO_Z = 4
-TORNADO_SPEED = 1.6
+TORNADO_Z = 8
+TORNADO_SPEED = 1.2
 
 
 def street_shooter_template(name):
@@ -941,7 +941,7 @@ def street_fight():
         waypoints("GunPatrol", [(-3.5, 0, -7), (3.5, 0, -7), (3.5, 0, -1), (-3.5, 0, -1)]),
         waypoints("CrossPatrol", [(-4, 0, 20), (4, 0, 20), (4, 0, 27), (-4, 0, 27)]),
         enemies_area("GunArea", LEVEL3, (0, 0, -8), 7, [n for n, *_ in gun_wave],
-                     [(-4, 0, 5), (4, 0, 5), (-4.5, 0, -1), (4.5, 0, -1)], "GunPatrol", AMBER),
+                     [(-3.5, 0, 4), (3.5, 0, 4), (0, 0, 7), (-1.5, 0, 1)], "GunPatrol", AMBER),
     ]
     objs += [shooter(n, k, p, y, "GunPatrol") for n, k, p, y in gun_wave]
     objs += [shooter(n, k, p, y, "CrossPatrol") for n, k, p, y in cross_wave]
@@ -951,7 +951,9 @@ def street_fight():
     # street is clear. The tornado stands between the areas facing up the street as the hero
     # does, so the movement stick walks both the same way.
     objs.append({"name": "Crossing", "active": False, "children": [
-        enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 9, [n for n, *_ in cross_wave],
+        # The whole junction: the hero walking up behind the tornado enters it wherever it
+        # crosses the crossroads.
+        enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 12, [n for n, *_ in cross_wave],
                      [(-5, 0, 3), (5, 0, 3), (0, 0, 6), (-5, 0, -3)], "CrossPatrol", CYAN),
         {"template": "Tornado", "name": "Tornado", "position": [0, 0, TORNADO_Z], "components": [
             comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=TORNADO_SPEED)],
