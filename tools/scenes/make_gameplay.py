@@ -10,8 +10,9 @@ and the level controller's panels.
     tools/scenes/make_gameplay.py          # write the scene and the templates
     tools/scenes/make_gameplay.py --check  # exit 1 when a committed file is stale
 
-It also writes the brawler enemy's template data/templates/EnemyBrawler.json and the scene
-of the combat figure, data/scenes/CombatBench.json.
+It also writes the brawler enemy's template data/templates/EnemyBrawler.json, level 3's
+shooters data/templates/StreetRifle.json and StreetGunner.json, and the scene of the combat
+figure, data/scenes/CombatBench.json.
 """
 import json
 import random
@@ -230,7 +231,7 @@ def aim_hud_fields():
 
 def aim_nodes(height):
     """The aim mode's objects on a hero body: the pitch node and, behind the right shoulder,
-    the camera's anchor."""
+    the camera's anchor (far enough out that the raised gun arm does not hide the crosshair)."""
     return [{"name": "AimPitch", "position": [0, round(height * 0.8, 3), 0]},
             {"name": "AimAnchor", "position": [1.3, round(height * 1.0, 3), -3.2]}]
 
@@ -917,11 +918,10 @@ def enemies_area(name, parent, pos, radius, first_wave, spawn_points, circuit, c
 def prop(name, piece, pos, size, mass, yaw=0):
     """A crate or barrel the tornado may take: layer 8, tagged "Props", a kinematic body (the
     tornado pulls and spins it; nothing else moves it) and its box."""
-    o = citylib.place(name, citylib.PROPS + piece, pos, yaw, tag="Props", layer=PROPS_LAYER, components=[
+    return citylib.place(name, citylib.PROPS + piece, pos, yaw, tag="Props", layer=PROPS_LAYER, components=[
         comp("PhysicsBody", isKinematic=True, mass=mass),
         comp("BoxShape", size=list(size), center=[0, round(size[1] / 2, 3), 0]),
         comp("TornadoFlyActivator", rotateSpeed=70, movingUpSpeed=1.4)])
-    return o
 
 
 CRATE = (1.04, 1.0, 1.04)
