@@ -10,8 +10,9 @@ and the level controller's panels.
     tools/scenes/make_gameplay.py          # write the scene and the templates
     tools/scenes/make_gameplay.py --check  # exit 1 when a committed file is stale
 
-It also writes the brawler enemy's template data/templates/EnemyBrawler.json and the scene
-of the combat figure, data/scenes/CombatBench.json.
+It also writes the brawler enemy's template data/templates/EnemyBrawler.json, level 3's
+shooters data/templates/StreetRifle.json and StreetGunner.json, and the scene of the combat
+figure, data/scenes/CombatBench.json.
 """
 import json
 import random
@@ -230,9 +231,9 @@ def aim_hud_fields():
 
 def aim_nodes(height):
     """The aim mode's objects on a hero body: the pitch node and, behind the right shoulder,
-    the camera's anchor."""
+    the camera's anchor (far enough out that the raised gun arm does not hide the crosshair)."""
     return [{"name": "AimPitch", "position": [0, round(height * 0.8, 3), 0]},
-            {"name": "AimAnchor", "position": [0.8, round(height * 0.95, 3), -2.9]}]
+            {"name": "AimAnchor", "position": [1.3, round(height * 1.0, 3), -3.2]}]
 
 
 def player_controller(key, model, cam_path, body_path, sword, height=None):
@@ -692,7 +693,13 @@ def hud():
     # belong to whichever hero is current, so these stay empty.
     tags = {"name": "HeroControls", "components": [fill()],
             "children": [{"name": h["name"], "components": [fill(), comp("ControlGroup")]} for h in HEROES]}
-    return [look, aim_pad, crosshair, health, tags, robot, car, cat, giant, buttons]
+    # The minimap at the top right, under the weapon bar: centred on the current hero (the
+    # active body tagged "Player"), its heading up, with the enemy areas' and the shooters' markers.
+    minimap = {"name": "Minimap", "components": [
+        rect((-250, -190), (170, 170), (1, 1)),
+        comp("MinimapWidget", range=40, shape="Round", rotateWithTarget=True, color=[1, 1, 1, 0.85],
+             targetIconSize=18, raycastTarget=False)]}
+    return [look, aim_pad, crosshair, health, minimap, tags, robot, car, cat, giant, buttons]
 
 
 def canvas():
@@ -787,8 +794,8 @@ def marker(name, pos, colour, active=True):
 
 
 SPAWNS = [
-    ("Level1Start", (-6, 0, -6), 30), ("Level2Start", (0, 0, -8), 0), ("Level3Start", (6, 0, -6), -30),
-    ("Level3Side", (8, 0, -4), -30), ("CrateSpot1", (-3, 0.5, -2), 0), ("CrateSpot3", (4, 0.5, 2), 0),
+    ("Level1Start", (-6, 0, -6), 30), ("Level2Start", (0, 0, -8), 0), ("Level3Start", (0, 0, -27), 0),
+    ("CrateSpot1", (-3, 0.5, -2), 0), ("CrateSpot3", (4, 0.5, 2), 0),
     ("Level4Start", (-2.5, 0, -22), 0), ("Level5Start", (2.5, 0, -26), 0), ("Level6Start", (0, 0, 45), 180),
 ]
 
@@ -849,11 +856,120 @@ def brawl_area(base="Levels/Level5"):
             + [health_pack(n, p, base) for n, p in PACKS])
 
 
+# Level 3: two enemy areas of shooters on the street. The first, ahead of the start, is
+# cleared with the gun in the aim mode; the second, at the crossing, with a steerable
+# tornado that comes with the second objective and lifts the crossing's crates and barrels
+# with the shooters. Each area reports its objective once its two waves are gone.
+LEVEL3 = "Levels/Level3"
+# The level's shooters: the game's two kinds, tuned so that a first visit is won with health
+# to spare while the bullets still fly close (damage of a bullet, aim, how far they see and
+# shoot); the spawned second waves are these kinds too. While the tornado has them they spin
+# in its column in their own look (the shooters have no rigid flying model).
+STREET_SHOOTERS = {
+    "StreetRifle": {"base": "EnemyRifle", "ShootDamage": 1.25, "accuracy": 0.4, "AccuracyRange": 4,
+                    "DetectionRange": 18, "AttackRange": 14},
+    "StreetGunner": {"base": "EnemyGunner", "ShootDamage": 1, "accuracy": 0.3, "AccuracyRange": 4,
+                     "DetectionRange": 16, "AttackRange": 12},
+}
+ENEMY_LOOKS = [f"materials/enemy_body_{k}" for k in ("urban", "desert", "night", "hazard")]
+PROPS_LAYER = 8
+# Where the tornado waits (on the street's line, metres up it) and its speed at a full stick:
+# slower than the hero's, so that the hero walking behind it catches up at the crossing.
+TORNADO_Z = 8
+TORNADO_SPEED = 1.2
+
+
+def street_shooter_template(name):
+    t = STREET_SHOOTERS[name]
+    tuned = {k: v for k, v in t.items() if k != "base"}
+    return {"format": "titanshift-scene", "version": 1,
+            "comment": (f"The level-3 {t['base']}, made by tools/scenes/make_gameplay.py: the game's shooter with the "
+                        "level's aim, damage and ranges, and the tornado's orbit and rise."),
+            "objects": [{"template": t["base"], "name": name, "components": [
+                comp("ShootingBehaviour", **tuned),
+                # Already "activated": the body keeps its skinned look in the column.
+                comp("TornadoFlyActivator", activated=True, rotateSpeed=160, movingUpSpeed=2.5)]}]}
+
+
+def waypoints(name, points):
+    return {"name": name, "components": [comp("WaypointCircuit", closed=True)],
+            "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(points)]}
+
+
+def shooter(name, kind, pos, yaw, circuit):
+    return {"template": kind, "name": name, "position": list(pos), "rotation": [0, yaw, 0],
+            "components": [comp("CircuitFollower", circuit=f"{LEVEL3}/{circuit}")]}
+
+
+def enemies_area(name, parent, pos, radius, first_wave, spawn_points, circuit, colour):
+    """An area: a trigger sphere the hero's body walks into (layer 2, so that the camera's and
+    the feet's rays pass through it), its marker on the minimap, the second wave's spawn points
+    around it, its kinds with their four body looks, and its first wave (placed beside it)."""
+    return {"name": name, "position": list(pos), "layer": 2, "components": [
+        comp("SphereShape", radius=radius, isTrigger=True),
+        comp("MinimapMarker", color=colour, size=18),
+        comp("EnemiesArea", secondarySpawnPoints=[f"{parent}/{name}/Spawn{i + 1}" for i in range(len(spawn_points))],
+             enemyPrefabs=[{"EnemyPrefab": k, "Textures": ENEMY_LOOKS} for k in STREET_SHOOTERS],
+             circuit=f"{LEVEL3}/{circuit}", maxNewEnemies=3, enemiesInThisArea=[f"{LEVEL3}/{n}" for n in first_wave],
+             particleTime=0.5, Particle="SpawnFx")],
+        "children": [{"name": f"Spawn{i + 1}", "position": list(p)} for i, p in enumerate(spawn_points)]}
+
+
+def prop(name, piece, pos, size, mass, yaw=0):
+    """A crate or barrel the tornado may take: layer 8, tagged "Props", a kinematic body (the
+    tornado pulls and spins it; nothing else moves it) and its box."""
+    return citylib.place(name, citylib.PROPS + piece, pos, yaw, tag="Props", layer=PROPS_LAYER, components=[
+        comp("PhysicsBody", isKinematic=True, mass=mass),
+        comp("BoxShape", size=list(size), center=[0, round(size[1] / 2, 3), 0]),
+        comp("TornadoFlyActivator", rotateSpeed=70, movingUpSpeed=1.4)])
+
+
+CRATE = (1.04, 1.0, 1.04)
+BARREL = (0.63, 0.93, 0.63)
+CROSSING_PROPS = [("Crate", (-5.0, 0, 16.5), CRATE, 15), ("Crate", (-5.2, 1.0, 16.6), CRATE, 40),
+                  ("Barrel", (5.4, 0, 17.5), BARREL, 0), ("Barrel", (6.1, 0, 18.3), BARREL, 0),
+                  ("Crate", (4.8, 0, 26.0), CRATE, 30), ("Barrel", (-5.6, 0, 25.5), BARREL, 0),
+                  ("Barrel", (-1.8, 0, 30.5), BARREL, 0), ("Crate", (2.2, 0, 31.0), CRATE, 10)]
+
+
+def street_fight():
+    gun_wave = [("GunRifle1", "StreetRifle", (-2.5, 0, -5), 180), ("GunGunner", "StreetGunner", (1.5, 0, -2), 185),
+                ("GunRifle2", "StreetRifle", (3.5, 0, -6), 195)]
+    cross_wave = [("CrossRifle1", "StreetRifle", (-3.0, 0, 24), 180), ("CrossGunner", "StreetGunner", (2.5, 0, 26), 175),
+                  ("CrossRifle2", "StreetRifle", (4.5, 0, 21), 200)]
+    objs = [
+        waypoints("GunPatrol", [(-3.5, 0, -7), (3.5, 0, -7), (3.5, 0, -1), (-3.5, 0, -1)]),
+        waypoints("CrossPatrol", [(-4, 0, 20), (4, 0, 20), (4, 0, 27), (-4, 0, 27)]),
+        enemies_area("GunArea", LEVEL3, (0, 0, -8), 7, [n for n, *_ in gun_wave],
+                     [(-3.5, 0, 4), (3.5, 0, 4), (0, 0, 7), (-1.5, 0, 1)], "GunPatrol", AMBER),
+    ]
+    objs += [shooter(n, k, p, y, "GunPatrol") for n, k, p, y in gun_wave]
+    objs += [shooter(n, k, p, y, "CrossPatrol") for n, k, p, y in cross_wave]
+    objs += [prop(f"{kind}{i + 1}", f"Kit.{kind}", pos, size, 2 if kind == "Crate" else 1.5, yaw)
+             for i, (kind, pos, size, yaw) in enumerate(CROSSING_PROPS)]
+    # The second objective's marker: the crossing's area and the tornado, shown when the
+    # street is clear. The tornado stands between the areas facing up the street as the hero
+    # does, so the movement stick walks both the same way.
+    objs.append({"name": "Crossing", "active": False, "children": [
+        # The whole junction: the hero walking up behind the tornado enters it wherever it
+        # crosses the crossroads.
+        enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 12, [n for n, *_ in cross_wave],
+                     [(-5, 0, 3), (5, 0, 3), (0, 0, 6), (-5, 0, -3)], "CrossPatrol", CYAN),
+        {"template": "Tornado", "name": "Tornado", "position": [0, 0, TORNADO_Z], "components": [
+            comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=TORNADO_SPEED)],
+            # A darker, denser column: the template's pale grey is lost against this street's sky.
+            "nodes": {"Core": {"components": [comp("ParticleEffect", startColor=[0.36, 0.39, 0.46, 0.95],
+                                                   endColor=[0.3, 0.32, 0.38, 0], emissionRate=90)]},
+                      "Veil": {"components": [comp("ParticleEffect", startColor=[0.46, 0.48, 0.53, 0.7],
+                                                   endColor=[0.4, 0.42, 0.46, 0])]}}}]})
+    return objs
+
+
 def levels():
     return {"name": "Levels", "children": [
         {"template": "LevelTower", "name": "Level1", "active": False},
         {"template": "LevelMarkers", "name": "Level2", "active": False},
-        {"template": "LevelSquare", "name": "Level3", "active": False},
+        {"name": "Level3", "active": False, "children": street_fight()},
         {"name": "Level4", "active": False, "children": [
             marker("CrossStreet", (0, 0.05, 20), GOLD, False), marker("FarEnd", (0, 0.05, 55), CYAN, False)]},
         {"name": "Level5", "active": False, "children": brawl_area()},
@@ -879,8 +995,11 @@ def level_records():
               Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot1"}]),
         level("Level2", "Level2Start", [("Marker1", "Go to the first marker"), ("Marker2", "Go to the second marker"),
                                         ("Marker3", "Go to the last marker")]),
-        level("Level3", "Level3Start", [(None, "Clear the square quickly for a bonus")], 1, 30,
-              EnableSecondarySpawns=True, SecondaryPlayers=[{"PlayerIndex": 1, "SpawnPoint": "Spawns/Level3Side"}],
+        # The two enemy areas, in order along the street: the gun's, then the tornado's (the
+        # tornado comes with the second objective). Three minutes; more coins with half of
+        # them left.
+        level("Level3", "Level3Start", [(None, "Clear the street: aim the gun (R) and fire"),
+                                        ("Crossing", "Clear the crossing: steer the tornado into them")], 3, 0,
               Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot3"}],
               GiveReward=True, RewardLevels=[
                   {"MinTime": 50, "MaxTime": 100, "RewardInfo": [{"RewardType": "Coins", "RewardAmount": 500}]},
@@ -1004,6 +1123,8 @@ def scene():
                         comp("MeshRenderer", materials=[{"color": [0.6, 0.42, 0.2, 1]}])]},
         spawns(),
         levels(),
+        # The shooters' bullets (level 3), made ahead once for the scene.
+        {"template": "BulletPool"},
         {"name": "SFXController", "position": [0, 2, -10], "children": [
             {"name": "CountDown", "active": False,
              "components": [comp("AudioSource", clip="sfx/countdown_tick", loop=True, playOnStart=True, volume=0.8)]},
@@ -1063,6 +1184,8 @@ def main():
         files.append((TEMPLATES / f"Hero{h['name']}.json", dump(hero_template(h))))
     files.append((TEMPLATES / "HeroGiant.json", dump(giant_template())))
     files.append((TEMPLATES / "EnemyBrawler.json", dump(brawler_template())))
+    for name in STREET_SHOOTERS:
+        files.append((TEMPLATES / f"{name}.json", dump(street_shooter_template(name))))
     status = 0
     for path, text in files:
         status |= citylib.check_or_write(path, text, "tools/scenes/make_gameplay.py")
