@@ -60,7 +60,11 @@ def tornado_template():
     root = {
         "name": "Tornado", "layer": IGNORE_RAYCAST,
         "components": [
-            comp("CapsuleShape", height=8, radius=1.6, center=[0, 4, 0], isTrigger=True),
+            # Centred on the object's origin: the catch is a sphere around the origin and the
+            # release is measured from this shape's centre, so the two reaches agree (a centre
+            # up the column let objects near the edge go and come back every other frame).
+            # The lower half lies under the street; what rises up the column is caught already.
+            comp("CapsuleShape", height=8, radius=1.6, center=[0, 0, 0], isTrigger=True),
             comp("Tornado", pullInSpeed=0.1, radius=20, LayersToPull=[ENEMY_LAYER, PROP_LAYER]),
             comp("TornadoControl", movementSpeed=4),
             comp("AudioSource", clip="sfx/tornado_loop", loop=True, playOnStart=True, volume=0.8),
