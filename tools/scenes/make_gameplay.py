@@ -1143,6 +1143,19 @@ def scene():
 BENCH = ROOT / "data" / "scenes" / "CombatBench.json"
 
 
+def bench_arena():
+    """What every figure's scene stands on: sun and sky, an 80 m ground with its navigation
+    surface, the square patrol circuit "Patrol" and a hero health that never runs out."""
+    return [
+        citylib.sun_and_sky(),
+        citylib.ground(center=(0, -0.5, 0), size=(80, 1, 80)),
+        {"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
+         "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(
+             [(-8, 0, -8), (8, 0, -8), (8, 0, 8), (-8, 0, 8)])]},
+        {"name": "Health", "components": [comp("HealthManager", playerHealth=1000000)]},
+    ]
+
+
 def combat_bench(count=20):
     """The fight figure's scene: `count` brawlers in a ring around the Ranger, who has health
     to spare, on an open street with a navigation surface; they see all round, chase and swing."""
@@ -1158,13 +1171,7 @@ def combat_bench(count=20):
                                        comp("FieldOfView", viewAngle=360)]})
     hero = {"template": "HeroRanger", "name": "Ranger",
             "nodes": {"Camera": {"active": True}}}
-    objects = [
-        citylib.sun_and_sky(),
-        citylib.ground(center=(0, -0.5, 0), size=(80, 1, 80)),
-        {"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
-         "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(
-             [(-8, 0, -8), (8, 0, -8), (8, 0, 8), (-8, 0, 8)])]},
-        {"name": "Health", "components": [comp("HealthManager", playerHealth=1000000)]},
+    objects = bench_arena() + [
         hero,
         {"name": "Enemies", "children": enemies},
     ]

@@ -25,7 +25,7 @@ import sys
 from pathlib import Path
 
 import citylib
-from make_gameplay import ENEMY_LAYER, comp, dump
+from make_gameplay import ENEMY_LAYER, bench_arena, comp, dump
 
 ROOT = Path(__file__).resolve().parents[2]
 TEMPLATES = ROOT / "data" / "templates"
@@ -106,13 +106,7 @@ def tornado_bench(props=50, enemies=10):
     0.1 m/s), and nothing starts closer than 6.5 m to the centre: over the measured 20 s of
     game time no prop or enemy gets to the column (1.6 m wide, half a crate more), so the hold
     list keeps all of them, each pulled a few metres along its own spoke."""
-    objects = [
-        citylib.sun_and_sky(),
-        citylib.ground(center=(0, -0.5, 0), size=(80, 1, 80)),
-        {"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
-         "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(
-             [(-8, 0, -8), (8, 0, -8), (8, 0, 8), (-8, 0, 8)])]},
-        {"name": "Health", "components": [comp("HealthManager", playerHealth=1000000)]},
+    objects = bench_arena() + [
         {"template": "BulletPool"},
         # The hero watches from outside the reach; no input steers the whirlwind.
         {"template": "HeroRanger", "name": "Ranger", "position": [0, 0, -26],
