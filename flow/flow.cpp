@@ -5,6 +5,9 @@ namespace ts {
 void registerFlowComponents() {
   registerComponent<Kiv_GameController>("Kiv_GameController");
   registerComponent<KivDemo>("KivDemo");
+  registerComponent<Kiv_StoreManager>("Kiv_StoreManager");
+  registerComponent<Kiv_CrossPromotion>("Kiv_CrossPromotion");
+  registerComponent<Kiv_OfferWall>("Kiv_OfferWall");
 }
 
 }  // namespace ts
