@@ -2,6 +2,7 @@
 // scenes, the save file in a temporary data directory, and promotion catalogues in a
 // temporary copy of the data folder where a test needs its own.
 
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/flow/flow_fixture.h"
@@ -324,6 +325,24 @@ TEST_F(PromotionTest, OnlyAPlainPackageIdIsOpenedAndABadOneIsRefusedNamingTheEnt
   EXPECT_EQ(engine().application().openedUrls().size(), 1u);
   EXPECT_EQ(log->count(LogLevel::Warning, "app 2 (\"Sneaky\"): bundle id \"x; rm -rf ~ --help\""), 1) << log->dump();
   EXPECT_EQ(log->count(LogLevel::Warning, "store link is not opened"), 1);
+}
+
+TEST_F(PromotionTest, TheCommittedIconsAreWhatTheGeneratorDraws) {
+  if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
+  const fs::path repo = fs::path(TS_SOURCE_DATA_DIR).parent_path();
+  const fs::path out = tmp / "icons";
+  const std::string cmd = "python3 \"" + (repo / "tools/make_promo_art.py").string() + "\" \"" + out.string() +
+                          "\" > \"" + (tmp / "art.out").string() + "\" 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(tmp / "art.out").value_or("");
+  const fs::path committed = repo / "data/resources/CrossPromotion/Icons/KivStudio";
+  int icons = 0;
+  for (const auto& e : fs::directory_iterator(committed)) {
+    SCOPED_TRACE(e.path().filename().string());
+    EXPECT_TRUE(readFile(out / e.path().filename()) == readFile(e.path()))
+        << "run tools/make_promo_art.py and commit its output";
+    ++icons;
+  }
+  EXPECT_EQ(icons, static_cast<int>(std::distance(fs::directory_iterator(out), fs::directory_iterator())));
 }
 
 }  // namespace
