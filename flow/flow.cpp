@@ -6,6 +6,9 @@ void registerFlowComponents() {
   registerComponent<Kiv_GameController>("Kiv_GameController");
   registerComponent<KivDemo>("KivDemo");
   registerComponent<Kiv_LevelSelection>("Kiv_LevelSelection");
+  registerComponent<Kiv_StoreManager>("Kiv_StoreManager");
+  registerComponent<Kiv_CrossPromotion>("Kiv_CrossPromotion");
+  registerComponent<Kiv_OfferWall>("Kiv_OfferWall");
 }
 
 }  // namespace ts

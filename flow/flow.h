@@ -1,15 +1,19 @@
 #pragma once
-// flow: the game state, the save file, the level controller and the menu screens.
+// flow: the game state, the save file, the level controller, the menu screens, the coin
+// store and the cross promotion.
 
 #include "flow/game_manager.h"
+#include "flow/kiv_cross_promotion.h"
 #include "flow/kiv_demo.h"
 #include "flow/kiv_game_controller.h"
 #include "flow/kiv_level_selection.h"
 #include "flow/kiv_save_load.h"
+#include "flow/kiv_store.h"
 #include "flow/level_records.h"
 #include "flow/save_data.h"
 
 namespace ts {
-// Registers Kiv_GameController, KivDemo and Kiv_LevelSelection.
+// Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_StoreManager,
+// Kiv_CrossPromotion and Kiv_OfferWall.
 void registerFlowComponents();
 }  // namespace ts
