@@ -83,12 +83,21 @@ class ShooterTest : public EnemyTest {
     const std::filesystem::path real = defaultDataRoot();
     root_ = tmp / "data";
     std::filesystem::create_directories(root_ / "templates");
-    std::filesystem::create_directories(root_ / "resources" / "anim");
+    std::filesystem::create_directories(root_ / "resources");
     std::filesystem::copy_file(real / "project.json", root_ / "project.json");
-    for (const auto& e : std::filesystem::directory_iterator(real / "resources"))
-      if (e.path().filename() != "anim") std::filesystem::create_directory_symlink(e.path(), root_ / "resources" / e.path().filename());
-    for (const auto& e : std::filesystem::directory_iterator(real / "resources" / "anim"))
-      std::filesystem::create_directory_symlink(e.path(), root_ / "resources" / "anim" / e.path().filename());
+    // Each resource folder is a real folder of links to the shipped entries, so the files
+    // a test writes (materials, graphs) land in this run's copy and never in the source
+    // tree, where tests running side by side would overwrite each other's.
+    for (const auto& dir : std::filesystem::directory_iterator(real / "resources")) {
+      const auto mine = root_ / "resources" / dir.path().filename();
+      if (!dir.is_directory()) {
+        std::filesystem::create_symlink(dir.path(), mine);
+        continue;
+      }
+      std::filesystem::create_directories(mine);
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        std::filesystem::create_symlink(e.path(), mine / e.path().filename());
+    }
     std::filesystem::create_directories(root_ / "resources" / "anim" / "test_shooter");
 
     for (const char* name : {"EnemyRifle", "EnemyGunner", "Bullet", "BulletPool", "SpawnFx"}) {
