@@ -9,6 +9,7 @@ void registerFlowComponents() {
   registerComponent<Kiv_StoreManager>("Kiv_StoreManager");
   registerComponent<Kiv_CrossPromotion>("Kiv_CrossPromotion");
   registerComponent<Kiv_OfferWall>("Kiv_OfferWall");
+  registerComponent<Kiv_PlayerSelection>("Kiv_PlayerSelection");
 }
 
 }  // namespace ts

@@ -7,13 +7,14 @@
 #include "flow/kiv_demo.h"
 #include "flow/kiv_game_controller.h"
 #include "flow/kiv_level_selection.h"
+#include "flow/kiv_player_selection.h"
 #include "flow/kiv_save_load.h"
 #include "flow/kiv_store.h"
 #include "flow/level_records.h"
 #include "flow/save_data.h"
 
 namespace ts {
-// Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_StoreManager,
-// Kiv_CrossPromotion and Kiv_OfferWall.
+// Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_PlayerSelection,
+// Kiv_StoreManager, Kiv_CrossPromotion and Kiv_OfferWall.
 void registerFlowComponents();
 }  // namespace ts

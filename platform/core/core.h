@@ -8,6 +8,7 @@
 #include "platform/core/files.h"
 #include "platform/core/handle.h"
 #include "platform/core/json.h"
+#include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/core/mesh_data.h"
