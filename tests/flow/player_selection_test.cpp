@@ -29,7 +29,7 @@ struct Hero {
   bool model = true;  // PlayerObject set
 };
 
-struct PanelSpec {
+struct PanelSetup {
   std::vector<Hero> heroes = {{"Ranger", 0, false}, {"Bulwark", 600, true}, {"Sabre", 900, true}, {"Volt", 1200, true}};
   std::string nextScene = "GamePlay";
   bool loadingSequence = false;
@@ -53,7 +53,7 @@ Json button(const std::string& name, const std::string& op, bool sound = false, 
   return widget(name, Json::array({{{"type", "Image"}}, {{"type", "Button"}, {"fields", {{"onClick", onClick}}}}}), children);
 }
 
-Json sceneOf(const PanelSpec& p) {
+Json sceneOf(const PanelSetup& p) {
   Json stand = Json::array(), players = Json::array();
   for (size_t i = 0; i < p.heroes.size(); ++i) {
     const Hero& h = p.heroes[i];
@@ -147,7 +147,7 @@ class PlayerSelectionTest : public FlowTest {
   }
 
   // Loads the panel's scene and runs its first frame (the opening).
-  Kiv_PlayerSelection* open(const PanelSpec& p = {}) {
+  Kiv_PlayerSelection* open(const PanelSetup& p = {}) {
     if (!loadSceneText(sceneOf(p).dump())) return nullptr;
     step();
     menus = world().findFirst<MenusStub>();
@@ -466,7 +466,7 @@ TEST_F(PlayerSelectionTest, PlayAndBackWhenThingsGoWrong) {
 }
 
 TEST_F(PlayerSelectionTest, BadRosterDataIsNamedAndThePanelGoesOn) {
-  PanelSpec p;
+  PanelSetup p;
   p.heroes[2].model = false;
   p.fillBar = false;
   Kiv_PlayerSelection* s = open(p);
@@ -491,7 +491,7 @@ TEST_F(PlayerSelectionTest, BadRosterDataIsNamedAndThePanelGoesOn) {
 
   // No heroes at all: nothing to show or play.
   log->clear();
-  PanelSpec none;
+  PanelSetup none;
   none.heroes.clear();
   s = open(none);
   EXPECT_TRUE(log->hasWarning("field \"Players\" is empty"));
