@@ -11,15 +11,11 @@
 namespace ts::test {
 namespace {
 
-// Stands in for the menus controller, and counts the clicks of the scene's own click sound.
-struct MenusStub : Component {
-  int levelSelection = 0;
-  int clickSounds = 0;
-  void GotoLevelSelection() { ++levelSelection; }
-  void ButtonSound() { ++clickSounds; }
-  static void reflect(Reflect<MenusStub>& r) {
-    r.op("GotoLevelSelection", &MenusStub::GotoLevelSelection).op("ButtonSound", &MenusStub::ButtonSound);
-  }
+// The scene's own click sound on the buy button, counted.
+struct ClickSound : Component {
+  int clicks = 0;
+  void Play() { ++clicks; }
+  static void reflect(Reflect<ClickSound>& r) { r.op("Play", &ClickSound::Play); }
 };
 
 struct Hero {
@@ -48,7 +44,7 @@ Json label(const std::string& name) { return widget(name, Json::array({{{"type",
 // click sound before it.
 Json button(const std::string& name, const std::string& op, bool sound = false, Json children = Json::array()) {
   Json onClick = Json::array();
-  if (sound) onClick.push_back({{"target", "Menus"}, {"component", "MenusController"}, {"op", "ButtonSound"}});
+  if (sound) onClick.push_back({{"target", "Menus"}, {"component", "PlayerSelectionTestClick"}, {"op", "Play"}});
   if (!op.empty()) onClick.push_back({{"target", kPanel}, {"component", "Kiv_PlayerSelection"}, {"op", op}});
   return widget(name, Json::array({{{"type", "Image"}}, {{"type", "Button"}, {"fields", {{"onClick", onClick}}}}}), children);
 }
@@ -91,7 +87,7 @@ Json sceneOf(const PanelSetup& p) {
                                    widget("Locked", Json::array({{{"type", "Image"}}})),
                                    button("PlayBtn", "PlayLevel"), button("NextBtn", "Next"), button("PrevBtn", "Previous"),
                                    button("BuyBtn", "", true), dialog, loading, label("Name"), label("Price")}));
-  return {{"objects", Json::array({{{"name", "Menus"}, {"components", Json::array({{{"type", "MenusController"}}})}},
+  return {{"objects", Json::array({{{"name", "Menus"}, {"components", Json::array({{{"type", "MenusController"}}, {{"type", "PlayerSelectionTestClick"}}})}},
                                    {{"name", "Canvas"},
                                     {"components", Json::array({{{"type", "RectTransform"}}, {{"type", "Canvas"}}})},
                                     {"children", Json::array({panel})}}})}};
@@ -102,7 +98,8 @@ class PlayerSelectionTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     registerAdsComponents();
-    registerComponent<MenusStub>("MenusController");
+    registerComponent<MenusStandIn>("MenusController");
+    registerComponent<ClickSound>("PlayerSelectionTestClick");
     EngineConfig c;
     c.launch["channel"] = "OPPO";
     c.dataRoot = standInDataRoot();
@@ -150,7 +147,8 @@ class PlayerSelectionTest : public FlowTest {
   Kiv_PlayerSelection* open(const PanelSetup& p = {}) {
     if (!loadSceneText(sceneOf(p).dump())) return nullptr;
     step();
-    menus = world().findFirst<MenusStub>();
+    menus = world().findFirst<MenusStandIn>();
+    clickSound = world().findFirst<ClickSound>();
     return world().findFirst<Kiv_PlayerSelection>();
   }
 
@@ -178,7 +176,8 @@ class PlayerSelectionTest : public FlowTest {
   void watchVideos(float seconds = 2.5f) { engine().runSeconds(seconds, 1.0f / 60.0f); }
 
   SimAdSdk* sim = nullptr;
-  MenusStub* menus = nullptr;
+  MenusStandIn* menus = nullptr;
+  ClickSound* clickSound = nullptr;
 };
 
 TEST_F(PlayerSelectionTest, OpeningPullsSavedLocksOrSeedsTheSaveFromTheRoster) {
@@ -276,7 +275,7 @@ TEST_F(PlayerSelectionTest, CoinsBuyALockedHeroOnlyWhenTheyCoverThePrice) {
   EXPECT_EQ(buy->onClick.runtimeCount(), 1) << "refreshes do not stack the dialog opener";
   ASSERT_TRUE(buy->click());
   EXPECT_TRUE(shown(kPanel + "/BuyDialog"));
-  EXPECT_EQ(menus->clickSounds, 1) << "the scene's own click action stays";
+  EXPECT_EQ(clickSound->clicks, 1) << "the scene's own click action stays";
   EXPECT_EQ(text(kPanel + "/BuyDialog/Cash"), "500");
   EXPECT_EQ(text(kPanel + "/BuyDialog/CashBtn/Label"), "600");
 
@@ -462,7 +461,7 @@ TEST_F(PlayerSelectionTest, PlayAndBackWhenThingsGoWrong) {
 
   // Back goes to level selection through the menus controller.
   s->BackBtn();
-  EXPECT_EQ(menus->levelSelection, 1);
+  EXPECT_EQ(menus->count("GotoLevelSelection"), 1);
 }
 
 TEST_F(PlayerSelectionTest, BadRosterDataIsNamedAndThePanelGoesOn) {
