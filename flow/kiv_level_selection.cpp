@@ -38,21 +38,10 @@ Component* findActiveComponent(GameObject* o, const char* typeName) {
   return nullptr;
 }
 
-// The live progress record, loading the save file when no screen did yet.
-SaveData& progress() {
-  GameManager& gm = GameManager::Instance();
-  if (!gm.Initialized || !SaveData::Instance) {
-    SaveData::Instance.set(std::make_shared<SaveData>());
-    Kiv_SaveLoad::LoadProgress();
-    gm.Initialized = true;
-  }
-  return SaveData::Instance.get();
-}
-
 // Every level opens: the record says so and the file keeps it. A record already past the
 // last level (the last level won) is not lowered.
 void grantAllLevels() {
-  SaveData& d = progress();
+  SaveData& d = liveProgress();
   d.Level = std::max(d.Level, Kiv_LevelSelection::kAllLevelsUnlocked);
   Kiv_SaveLoad::SaveProgress();
 }
@@ -66,7 +55,7 @@ void Kiv_LevelSelection::ReInitializeObject() {
   engine().time().setTimeScale(1.0f);
   flowSetAudioPaused(false);
   if (GameObject* screen = LoadingScreen.get()) screen->setActive(false);
-  const SaveData& d = progress();
+  const SaveData& d = liveProgress();
   CacheButtons();
   LevelsInit();
   if (d.Level >= kAllLevelsUnlocked)
@@ -135,7 +124,7 @@ int Kiv_LevelSelection::levelOf(int k) const {
 }
 
 void Kiv_LevelSelection::LevelsInit() {
-  const int unlocked = progress().Level;
+  const int unlocked = liveProgress().Level;
   for (int k = 0; k < static_cast<int>(LevelButtons.size()); ++k) {
     Button* b = LevelButtons[static_cast<size_t>(k)].get();
     if (!b) continue;

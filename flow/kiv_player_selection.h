@@ -53,6 +53,10 @@ struct Selection_Elements {
   Ref<Text> cashText;                 // the coin balance in the buy dialog
   Ref<Button> buyWithCashBtn;         // its child label shows the coin price
   Ref<Button> buyWithRewardedVideoBtn;// its child label shows the videos still to watch
+  // Optional labels: the name of the hero on the stand, and its coin price while it is
+  // locked (empty once owned). Left unset, nothing is shown.
+  Ref<Text> NameText;
+  Ref<Text> PriceText;
 
   static void reflect(Reflect<Selection_Elements>& r) {
     using S = Selection_Elements;
@@ -66,7 +70,9 @@ struct Selection_Elements {
         .field("buyDialog", &S::buyDialog)
         .field("cashText", &S::cashText)
         .field("buyWithCashBtn", &S::buyWithCashBtn)
-        .field("buyWithRewardedVideoBtn", &S::buyWithRewardedVideoBtn);
+        .field("buyWithRewardedVideoBtn", &S::buyWithRewardedVideoBtn)
+        .field("NameText", &S::NameText)
+        .field("PriceText", &S::PriceText);
   }
 };
 
@@ -102,6 +108,31 @@ class Kiv_PlayerSelection : public Component {
   void onStart() override;
   void onFrame() override;
   static void reflect(Reflect<Kiv_PlayerSelection>& r);
+
+  // Settings key counting the videos still to watch for the 0-based `hero`: "Curr1" and
+  // "Curr2" for the second and third hero; nullptr for heroes videos cannot unlock.
+  static const char* videoCounterKey(int hero);
+
+ private:
+  // The buy dialog: balance, coin price and videos left for the hero on the stand.
+  void OpenBuyDialog();
+  Routine LoadGameplay();
+  // One rewarded video watched for `hero`. The ad layer outlives the menus scene, so this
+  // also runs when the panel is gone: the counter and the unlock are stored all the same.
+  static void VideoWatched(Ref<Kiv_PlayerSelection> self, int hero);
+  // Unlocks `hero`, writes the roster to the save, refreshes and closes the dialog.
+  void Unlock(int hero);
+  // Keeps `current` on the roster (it may have shrunk since the last opening); false when
+  // the roster is empty.
+  bool clampCurrent();
+  // Names the designer fields left unset, once per panel.
+  void reportBadData();
+  // Calls an operation of the scene's menus controller; an error line when there is none.
+  void callMenus(const char* op);
+
+  RoutineHandle load_{};  // the load routine, from play until the load has started
+  bool loading_ = false;  // play was pressed and the gameplay scene is on its way
+  bool reported_ = false;
 };
 
 }  // namespace ts

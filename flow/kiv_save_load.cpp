@@ -5,7 +5,9 @@
 #include <cassert>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
+#include "flow/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
@@ -158,6 +160,16 @@ void Kiv_SaveLoad::LoadProgress() {
 void Kiv_SaveLoad::DeleteProgress() {
   const std::string path = GetSavePath();
   if (fs::exists(path)) deleteFile(path);
+}
+
+SaveData& liveProgress() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.Initialized || !SaveData::Instance) {
+    SaveData::Instance.set(std::make_shared<SaveData>());
+    Kiv_SaveLoad::LoadProgress();
+    gm.Initialized = true;
+  }
+  return SaveData::Instance.get();
 }
 
 }  // namespace ts

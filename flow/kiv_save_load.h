@@ -33,4 +33,8 @@ class Kiv_SaveLoad {
   static std::string toText(const SaveData& data);
 };
 
+// The live progress record for a screen: loads the save file into a fresh record first
+// when no screen of this run did yet (GameManager.Initialized false, or no live record).
+SaveData& liveProgress();
+
 }  // namespace ts

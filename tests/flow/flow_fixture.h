@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "flow/flow.h"
 #include "online/online.h"
@@ -18,6 +20,27 @@
 #include "tests/support/test_engine.h"
 
 namespace ts::test {
+
+// Stands in for the menus controller (register it as "MenusController"; the panels reach it
+// by that name): notes each screen it was asked for, with the level GameManager held then.
+// One type for every test, since a name is registered once per process.
+struct MenusStandIn : Component {
+  std::vector<std::pair<std::string, int>> calls;
+  void note(const char* op) { calls.emplace_back(op, GameManager::Instance().CurrentLevel); }
+  void GotoMainMenu() { note("GotoMainMenu"); }
+  void GotoLevelSelection() { note("GotoLevelSelection"); }
+  void GotoPlayerSelection() { note("GotoPlayerSelection"); }
+  static void reflect(Reflect<MenusStandIn>& r) {
+    r.op("GotoMainMenu", &MenusStandIn::GotoMainMenu)
+        .op("GotoLevelSelection", &MenusStandIn::GotoLevelSelection)
+        .op("GotoPlayerSelection", &MenusStandIn::GotoPlayerSelection);
+  }
+  int count(const std::string& op) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.first == op;
+    return n;
+  }
+};
 
 class FlowTest : public EngineTest {
  protected:

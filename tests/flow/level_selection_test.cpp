@@ -11,21 +11,7 @@
 namespace ts::test {
 namespace {
 
-// Stands in for the menus controller: notes which screen it was asked for, and the level
-// GameManager held at that moment.
-struct MenusStub : Component {
-  std::vector<std::pair<std::string, int>> calls;
-  void GotoPlayerSelection() { calls.emplace_back("GotoPlayerSelection", GameManager::Instance().CurrentLevel); }
-  void GotoMainMenu() { calls.emplace_back("GotoMainMenu", GameManager::Instance().CurrentLevel); }
-  static void reflect(Reflect<MenusStub>& r) {
-    r.op("GotoPlayerSelection", &MenusStub::GotoPlayerSelection).op("GotoMainMenu", &MenusStub::GotoMainMenu);
-  }
-  int count(const std::string& op) const {
-    int n = 0;
-    for (const auto& c : calls) n += c.first == op;
-    return n;
-  }
-};
+using MenusStub = MenusStandIn;
 
 struct PanelSpec {
   std::vector<std::string> buttons;  // object names under LevelsPanel, in hierarchy order
