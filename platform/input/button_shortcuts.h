@@ -49,6 +49,9 @@ class KeyHint : public Component {
   void onStart() override;
   void onFrame() override;
   static void reflect(Reflect<KeyHint>& r);
+
+ private:
+  int mapRevision_ = -1;  // the input map's revision the label was written for
 };
 
 // The short label of a key for a hint: "Ctrl" for LeftControl, "Space", "T", "1".

@@ -133,5 +133,18 @@ TEST_F(ButtonShortcutTest, KeyHintsShowTheMappedKeyUntilTheFirstTouch) {
   EXPECT_TRUE(world().find("Canvas/Controls/TransformBtn")) << "only the hint goes";
 }
 
+TEST_F(ButtonShortcutTest, ARebindingMovesTheShortcutAndItsHintToTheNewKey) {
+  ASSERT_TRUE(input->rebindButton("Transform", {Key::Y}));
+  step();
+  EXPECT_EQ(hint("Canvas/Controls/TransformBtn/Key"), "Y");
+  pressT();
+  EXPECT_EQ(clicks, 0) << "the old key no longer clicks";
+  input->setKey(Key::Y, true);
+  step(2);
+  input->setKey(Key::Y, false);
+  step(2);
+  EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
 }  // namespace ts
