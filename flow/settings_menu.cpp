@@ -240,9 +240,9 @@ void SettingsMenu::refresh() {
   setBar(effectsBar, settings_.effectsVolume);
   setBar(sensitivityBar, (settings_.lookSensitivity - GameSettings::kMinLookSensitivity) /
                              (GameSettings::kMaxLookSensitivity - GameSettings::kMinLookSensitivity));
-  setText(invertLookValue, onOff(settings_.invertLook));
-  setText(fullscreenValue, onOff(settings_.fullscreen));
-  setText(vSyncValue, onOff(settings_.vSync));
+  setText(invertLookValue, onOff(settings_.invertLook), settings_.invertLook ? kChosen : kWhite);
+  setText(fullscreenValue, onOff(settings_.fullscreen), settings_.fullscreen ? kChosen : kWhite);
+  setText(vSyncValue, onOff(settings_.vSync), settings_.vSync ? kChosen : kWhite);
   for (size_t i = 0; i < tabs.size(); ++i)
     if (tabs[i]) tabs[i]->color = static_cast<int>(i) == tab ? kChosen : kNotChosen;
   const std::string lang = settings_.effectiveLanguage(engine().application());
