@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 #include "platform/audio/audio.h"
 #include "platform/core/application.h"
@@ -32,6 +33,13 @@ std::string joinKeys(const std::vector<Key>& keys) {
   return out;
 }
 
+// 7, 0.25, 1 (not 7.000000).
+std::string num(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
+
 // Reading one key; every problem is a warning naming the file and the key.
 struct Reader {
   const Settings& s;
@@ -57,14 +65,13 @@ struct Reader {
       out = static_cast<float>(*v);
       return;
     }
-    complain(key, "is " + std::to_string(*v) + ", outside " + std::to_string(lo) + ".." + std::to_string(hi) +
-                      "; using " + std::to_string(out));
+    complain(key, "is " + num(*v) + ", outside " + num(lo) + ".." + num(hi) + "; using " + num(out));
   }
   void flag(std::string_view key, bool& out) const {
     auto v = number(key);
     if (!v) return;
     if (*v == 0 || *v == 1) out = *v == 1;
-    else complain(key, "is " + std::to_string(*v) + ", expected 0 or 1; using " + (out ? "1" : "0"));
+    else complain(key, "is " + num(*v) + ", expected 0 or 1; using " + (out ? "1" : "0"));
   }
   std::optional<std::string> text(std::string_view key) const {
     if (!s.has(key)) return std::nullopt;
