@@ -45,6 +45,9 @@ void ButtonShortcut::onFrame() {
     warned_ = true;
     return;
   }
+  // A panel that holds the screen (pause, settings) keeps the HUD beneath it from its keys as
+  // well as from the pointer; the settings screen reads the key it waits for.
+  if (UiSystem* ui = engine().system<UiSystem>(); ui && ui->modalPanelUp(&gameObject())) return;
   // click() itself refuses a button that is greyed out or under a closed control group.
   if (button->isInteractable()) button->click();
 }

@@ -22,7 +22,8 @@ namespace ts {
 
 // Clicks the Button on its object in the frame its virtual button went down, while the
 // button is on and interactable (its own flag and every control group above it): a hidden
-// or greyed-out button is not pressed by its key either. One press, one click.
+// or greyed-out button is not pressed by its key either, nor one beneath a modal panel that is
+// up. One press, one click.
 class ButtonShortcut : public Component {
  public:
   std::string buttonName = "Jump";
