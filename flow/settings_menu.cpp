@@ -21,6 +21,7 @@ const Color kClash{1.0f, 0.36f, 0.3f, 1.0f};
 const Color kWaiting{1.0f, 0.82f, 0.3f, 1.0f};
 const Color kChosen{0.93f, 0.56f, 0.13f, 1.0f};   // the HUD's amber
 const Color kNotChosen{0.35f, 0.38f, 0.45f, 1.0f};
+const Color kEmpty{0.55f, 0.6f, 0.7f, 1.0f};  // a key place with nothing in it
 
 const char* const kLanguages[] = {"en", "zh"};
 const GamepadLayout kLayouts[] = {GamepadLayout::Standard, GamepadLayout::SwapAB, GamepadLayout::Southpaw};
@@ -275,7 +276,7 @@ void SettingsMenu::refreshBindings() {
         label->color = kWaiting;
       } else {
         label->setText(s < keys.size() ? keyLabel(keys[s]) : "-");
-        label->color = colour;
+        label->color = s < keys.size() ? colour : kEmpty;
       }
     }
   }
