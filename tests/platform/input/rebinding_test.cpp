@@ -78,7 +78,8 @@ TEST_F(RebindingTest, AGamepadRemapMovesPadButtonsAndSticks) {
   step();
   EXPECT_TRUE(input->button("Jump"));
   EXPECT_FLOAT_EQ(input->axis("Mouse X"), 0.5f) << "the left stick turns the view, at the axis's own scale";
-  EXPECT_TRUE(input->button("Special") == false && input->map().button("Special")) << "names left out keep theirs";
+  EXPECT_EQ(input->map().button("Special")->gamepadButtons, std::vector<int>{SDL_CONTROLLER_BUTTON_Y})
+      << "names left out keep theirs";
 }
 
 TEST_F(RebindingTest, FirstKeyDownIsTheFirstKeyOfTheFrameOnly) {
