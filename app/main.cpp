@@ -12,6 +12,7 @@
 #include "app/presentation.h"
 #include "app/register_all.h"
 #include "ads/ads.h"
+#include "flow/game_settings.h"
 #include "platform/anim/anim.h"
 #include "platform/core/core.h"
 #include "platform/interop/interop.h"
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
       installNav(engine);
       installInterop(engine, o.adSdk);
       installAds(engine);
+      // The player's volumes, keys, window and language, before the first scene.
+      applyStoredSettings(engine);
     }
     if (!ready) {
       code = 1;

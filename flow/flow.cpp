@@ -10,6 +10,7 @@ void registerFlowComponents() {
   registerComponent<Kiv_CrossPromotion>("Kiv_CrossPromotion");
   registerComponent<Kiv_OfferWall>("Kiv_OfferWall");
   registerComponent<Kiv_PlayerSelection>("Kiv_PlayerSelection");
+  registerComponent<SettingsMenu>("SettingsMenu");
 }
 
 }  // namespace ts

@@ -3,6 +3,7 @@
 // store and the cross promotion.
 
 #include "flow/game_manager.h"
+#include "flow/game_settings.h"
 #include "flow/kiv_cross_promotion.h"
 #include "flow/kiv_demo.h"
 #include "flow/kiv_game_controller.h"
@@ -12,9 +13,10 @@
 #include "flow/kiv_store.h"
 #include "flow/level_records.h"
 #include "flow/save_data.h"
+#include "flow/settings_menu.h"
 
 namespace ts {
 // Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_PlayerSelection,
-// Kiv_StoreManager, Kiv_CrossPromotion and Kiv_OfferWall.
+// Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall and SettingsMenu.
 void registerFlowComponents();
 }  // namespace ts

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -84,9 +85,16 @@ int Audio::audibleVoiceCount() const {
   return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.channel >= 0; }));
 }
 
-int Audio::startVoice(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, int priority) {
+void Audio::setBusVolume(AudioBus bus, float volume) {
+  const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+  busVolume_[static_cast<int>(bus)] = v;
+  for (const Voice& voice : voices_)
+    if (voice.bus == bus && voice.channel >= 0) backend_->setVolume(voice.channel, outputVolume(voice));
+}
+
+int Audio::startVoice(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, int priority, AudioBus bus) {
   if (!clip) return 0;
-  Voice v{nextId_++, clip, clock_ + clip->length(), loop, priority, -1, volume};
+  Voice v{nextId_++, clip, clock_ + clip->length(), loop, priority, -1, volume, bus};
   auto freeChannel = std::find(channelBusy_.begin(), channelBusy_.end(), false);
   if (freeChannel != channelBusy_.end()) {
     v.channel = static_cast<int>(freeChannel - channelBusy_.begin());
@@ -104,7 +112,7 @@ int Audio::startVoice(const std::shared_ptr<AudioClip>& clip, float volume, bool
   }
   if (v.channel >= 0) {
     channelBusy_[static_cast<size_t>(v.channel)] = true;
-    backend_->start(v.channel, clip, volume, loop, paused_);
+    backend_->start(v.channel, clip, outputVolume(v), loop, paused_);
   }
   voices_.push_back(std::move(v));
   return voices_.back().id;
@@ -124,7 +132,7 @@ void Audio::setVoiceVolume(int id, float volume) {
   for (Voice& v : voices_)
     if (v.id == id) {
       v.volume = volume;
-      if (v.channel >= 0) backend_->setVolume(v.channel, volume);
+      if (v.channel >= 0) backend_->setVolume(v.channel, outputVolume(v));
     }
 }
 
@@ -168,14 +176,14 @@ void AudioSource::play() {
   mainPlaying_ = true;
   mainLoop_ = loop;
   mainEnd_ = now() + clip->length();
-  if (audio) mainVoice_ = audio->startVoice(clip, volume, loop, priority);
+  if (audio) mainVoice_ = audio->startVoice(clip, volume, loop, priority, bus);
 }
 
 void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
   if (!oneShot || !canPlay()) return;
   oneShotEnd_ = std::max(oneShotEnd_, now() + oneShot->length());
   if (Audio* audio = engine().system<Audio>()) {
-    oneShotVoices_.push_back(audio->startVoice(oneShot, volume * volumeScale, false, priority));
+    oneShotVoices_.push_back(audio->startVoice(oneShot, volume * volumeScale, false, priority, bus));
     // Forget ids of one-shots that are long over.
     if (oneShotVoices_.size() > 16) oneShotVoices_.erase(oneShotVoices_.begin());
   }
@@ -214,7 +222,8 @@ void AudioSource::reflect(Reflect<AudioSource>& r) {
       .field("volume", &AudioSource::volume)
       .field("loop", &AudioSource::loop)
       .field("playOnStart", &AudioSource::playOnStart)
-      .field("priority", &AudioSource::priority);
+      .field("priority", &AudioSource::priority)
+      .field("bus", &AudioSource::bus);
   r.op("Play", &AudioSource::Play);
   r.op("Stop", &AudioSource::Stop);
 }

@@ -18,6 +18,15 @@
 
 namespace ts {
 
+// The mix a sound belongs to; each has its own volume (the player's settings), which
+// multiplies the volume of every voice in it.
+enum class AudioBus { Effects, Music };
+inline constexpr int kAudioBusCount = 2;
+template <>
+struct EnumNames<AudioBus> {
+  static constexpr std::pair<const char*, AudioBus> members[] = {{"Effects", AudioBus::Effects}, {"Music", AudioBus::Music}};
+};
+
 // A decoded WAV sound (resource "sounds/click" -> data/resources/sounds/click.wav).
 class AudioClip {
  public:
@@ -50,6 +59,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnStart = true;   // play each time the source comes on
   int priority = 128;        // 0 most important .. 256 least; decides who keeps a channel
+  AudioBus bus = AudioBus::Effects;  // whose volume setting it follows
 
   // Plays `clip` from its beginning (restarting it when already playing). A source that is
   // off does not play (a warning line).
@@ -118,10 +128,16 @@ class Audio : public EngineSystem {
   int voiceCount() const { return static_cast<int>(voices_.size()); }
   int audibleVoiceCount() const;
 
+  // Volume of a bus, 0..1 (clamped; 1 at start). Applies at once to the voices playing in it.
+  void setBusVolume(AudioBus bus, float volume);
+  float busVolume(AudioBus bus) const { return busVolume_[static_cast<int>(bus)]; }
+
   // ---- Used by AudioSource ----
   // Starts a voice; returns its id. A voice that finds no channel (all held by voices at
   // least as important) runs silently until it ends.
-  int startVoice(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, int priority);
+  // `volume` is the source's own; the device gets it times the bus volume.
+  int startVoice(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, int priority,
+                 AudioBus bus = AudioBus::Effects);
   void stopVoice(int id);
   void setVoiceVolume(int id, float volume);
 
@@ -135,14 +151,17 @@ class Audio : public EngineSystem {
     bool loop;
     int priority;
     int channel;  // -1: silent
-    float volume;
+    float volume;  // the source's own, before the bus volume
+    AudioBus bus;
   };
+  float outputVolume(const Voice& v) const { return v.volume * busVolume_[static_cast<int>(v.bus)]; }
   std::unique_ptr<AudioBackend> backend_;
   std::vector<Voice> voices_;
   std::vector<bool> channelBusy_;
   double clock_ = 0.0;
   bool paused_ = false;
   int nextId_ = 1;
+  float busVolume_[kAudioBusCount] = {1.0f, 1.0f};
 };
 
 // Adds the Audio system (once). Headless: the null backend. Otherwise SDL_mixer on the

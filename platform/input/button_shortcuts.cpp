@@ -45,6 +45,9 @@ void ButtonShortcut::onFrame() {
     warned_ = true;
     return;
   }
+  // A panel that holds the screen (pause, settings) keeps the HUD beneath it from its keys as
+  // well as from the pointer; the settings screen reads the key it waits for.
+  if (UiSystem* ui = engine().system<UiSystem>(); ui && ui->modalPanelUp(&gameObject())) return;
   // click() itself refuses a button that is greyed out or under a closed control group.
   if (button->isInteractable()) button->click();
 }
@@ -71,6 +74,7 @@ void KeyHint::onStart() {
   }
   text->setText(hintText());
   Input* in = engine().system<Input>();
+  if (in) mapRevision_ = in->mapRevision();
   if (in && !keyText.empty()) return;
   if (in && !in->map().button(buttonName))
     Log::warn("KeyHint on \"", gameObject().path(), "\": the input map has no button \"", buttonName, "\"");
@@ -80,6 +84,11 @@ void KeyHint::onFrame() {
   Input* in = engine().system<Input>();
   // Players who touch the screen have no keyboard to look at.
   if (in && in->touchSeen()) gameObject().setActive(false);
+  // The player rebound the key: show the new one.
+  if (in && mapRevision_ >= 0 && in->mapRevision() != mapRevision_) {
+    mapRevision_ = in->mapRevision();
+    if (Text* text = gameObject().getComponentInChildren<Text>()) text->setText(hintText());
+  }
 }
 
 void KeyHint::reflect(Reflect<KeyHint>& r) {

@@ -22,7 +22,8 @@ namespace ts {
 
 // Clicks the Button on its object in the frame its virtual button went down, while the
 // button is on and interactable (its own flag and every control group above it): a hidden
-// or greyed-out button is not pressed by its key either. One press, one click.
+// or greyed-out button is not pressed by its key either, nor one beneath a modal panel that is
+// up. One press, one click.
 class ButtonShortcut : public Component {
  public:
   std::string buttonName = "Jump";
@@ -49,6 +50,9 @@ class KeyHint : public Component {
   void onStart() override;
   void onFrame() override;
   static void reflect(Reflect<KeyHint>& r);
+
+ private:
+  int mapRevision_ = -1;  // the input map's revision the label was written for
 };
 
 // The short label of a key for a hint: "Ctrl" for LeftControl, "Space", "T", "1".

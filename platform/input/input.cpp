@@ -18,6 +18,7 @@ struct Input::AxisState {
   float virt = 0.0f;      // widgets and scripts
   float value = 0.0f;
   float raw = 0.0f;
+  float scale = 1.0f;  // the player's factor on every source
 };
 
 struct Input::ButtonState {
@@ -104,6 +105,7 @@ struct Input::Impl {
   bool keyHeld[kKeyCount] = {};
   bool keyDown[kKeyCount] = {};
   bool keyUp[kKeyCount] = {};
+  Key firstDown = Key::None;  // first key down this frame
   std::set<std::pair<int, int>> padHeld;         // (instance, button)
   std::map<std::pair<int, int>, float> padAxes;  // (instance, axis) -> -1..1
   std::vector<Change> queue;
@@ -143,6 +145,7 @@ struct Input::Impl {
     if (i <= 0 || i >= kKeyCount || keyHeld[i] == held) return;
     keyHeld[i] = held;
     (held ? keyDown[i] : keyUp[i]) = true;
+    if (held && firstDown == Key::None) firstDown = k;
     for (auto& b : buttons)
       if (std::find(b->b.keys.begin(), b->b.keys.end(), k) != b->b.keys.end()) refresh(*b);
   }
@@ -154,7 +157,7 @@ struct Input::Impl {
   }
 };
 
-Input::Input(InputMap map) : map_(std::move(map)), impl_(std::make_unique<Impl>()) {
+Input::Input(InputMap map) : map_(std::move(map)), defaultMap_(map_), impl_(std::make_unique<Impl>()) {
   for (const auto& a : map_.axes) {
     impl_->axes.push_back(std::make_unique<AxisState>());
     impl_->axes.back()->b = a;
@@ -239,6 +242,44 @@ bool Input::hasButton(std::string_view name) const { return const_cast<Input*>(t
 bool Input::key(Key k) const { return impl_->keyHeld[static_cast<int>(k)]; }
 bool Input::keyDown(Key k) const { return impl_->keyDown[static_cast<int>(k)]; }
 bool Input::keyUp(Key k) const { return impl_->keyUp[static_cast<int>(k)]; }
+
+void Input::setMap(InputMap map) {
+  for (const AxisBinding& a : map.axes) {
+    axisOrCreate(a.name).b = a;
+    auto same = [&](const auto& m) { return m.name == a.name; };
+    if (auto it = std::find_if(map_.axes.begin(), map_.axes.end(), same); it != map_.axes.end()) *it = a;
+    else map_.axes.push_back(a);
+  }
+  for (const ButtonBinding& b : map.buttons) {
+    buttonOrCreate(b.name).b = b;
+    auto same = [&](const auto& m) { return m.name == b.name; };
+    if (auto it = std::find_if(map_.buttons.begin(), map_.buttons.end(), same); it != map_.buttons.end()) *it = b;
+    else map_.buttons.push_back(b);
+  }
+  impl_->refreshAll();
+  ++mapRevision_;
+}
+
+bool Input::rebindButton(std::string_view name, std::vector<Key> keys) {
+  const ButtonBinding* current = map_.button(name);
+  if (!current) return false;
+  InputMap m;
+  m.buttons.push_back(*current);
+  m.buttons.back().keys = std::move(keys);
+  setMap(m);
+  return true;
+}
+
+Key Input::firstKeyDown() const { return impl_->firstDown; }
+
+void Input::setAxisScale(std::string_view name, float scale) {
+  axisOrCreate(name).scale = std::isfinite(scale) ? scale : 1.0f;
+}
+
+float Input::axisScale(std::string_view name) const {
+  const AxisState* a = const_cast<Input*>(this)->findAxis(name);
+  return a ? a->scale : 1.0f;
+}
 
 void Input::setCursorVisible(bool on) {
   if (on == cursorVisible_) return;
@@ -403,6 +444,7 @@ void Input::onFrameBegin(Engine& engine) {
   // Edges last one frame.
   std::fill(std::begin(s.keyDown), std::end(s.keyDown), false);
   std::fill(std::begin(s.keyUp), std::end(s.keyUp), false);
+  s.firstDown = Key::None;
   for (auto& b : s.buttons) b->down = b->up = false;
   pointerPressed_ = pointerReleased_ = false;
   s.mouseDelta = Vec2(0.0f);
@@ -487,8 +529,8 @@ void Input::onFrameBegin(Engine& engine) {
     float mouse = b.mouse == MouseAxis::X   ? s.mouseDelta.x * b.mouseSensitivity
                   : b.mouse == MouseAxis::Y ? -s.mouseDelta.y * b.mouseSensitivity
                                             : 0.0f;
-    a.value = strongest({keyboard, pad, a.virt, mouse});
-    a.raw = strongest({target, pad, a.virt, mouse});
+    a.value = strongest({keyboard, pad, a.virt, mouse}) * a.scale;
+    a.raw = strongest({target, pad, a.virt, mouse}) * a.scale;
   }
 }
 

@@ -88,7 +88,25 @@ class Input : public EngineSystem {
   // Device events are also reported to ScriptEvents::record as script lines.
   void onSdlEvent(const SDL_Event& event);
 
+  // ---- The player's bindings ----
+  // The map in use now, and the one the game shipped with (the project file's), for a reset.
   const InputMap& map() const { return map_; }
+  const InputMap& defaultMap() const { return defaultMap_; }
+  // Replaces the bindings of every axis and button the map names, from this frame on (a
+  // button held only by a key it lost goes up). Names it leaves out keep theirs.
+  void setMap(InputMap map);
+  // The keys of one button; false (and nothing changes) when there is no such button.
+  bool rebindButton(std::string_view name, std::vector<Key> keys);
+  // Counts changes of the bindings, so that key labels know when to write themselves again.
+  int mapRevision() const { return mapRevision_; }
+  // The first key or mouse button that went down during this frame (Key::None: none did),
+  // for a screen that waits for the key to bind.
+  Key firstKeyDown() const;
+  // A factor on everything an axis reads (the player's look sensitivity; negative inverts),
+  // 1 by default. Unknown names make a virtual-only axis, as feeds do.
+  void setAxisScale(std::string_view name, float scale);
+  float axisScale(std::string_view name) const;
+
   void onFrameBegin(Engine& engine) override;
 
   struct Impl;
@@ -104,6 +122,8 @@ class Input : public EngineSystem {
   void unknown(const char* what, std::string_view name);
 
   InputMap map_;
+  InputMap defaultMap_;
+  int mapRevision_ = 0;
   std::unique_ptr<Impl> impl_;
   Vec2 pointerPos_{0.0f};
   bool pointerHeld_ = false;

@@ -136,6 +136,14 @@ void readButton(const EntryReader& r, const Json& j, ButtonBinding& b) {
 
 }  // namespace
 
+int gamepadButtonFromName(std::string_view name) {
+  return SDL_GameControllerGetButtonFromString(std::string(name).c_str());
+}
+
+int gamepadAxisFromName(std::string_view name) {
+  return SDL_GameControllerGetAxisFromString(std::string(name).c_str());
+}
+
 InputMap InputMap::defaults() {
   using K = Key;
   InputMap m;

@@ -50,6 +50,11 @@ struct ButtonBinding {
   std::vector<int> gamepadButtons;  // SDL_GameControllerButton values
 };
 
+// Controller database names to the numbers bindings hold ("a", "leftshoulder"; "leftx",
+// "righttrigger"); -1 for a name that is not one.
+int gamepadButtonFromName(std::string_view name);
+int gamepadAxisFromName(std::string_view name);
+
 struct InputMap {
   std::vector<AxisBinding> axes;
   std::vector<ButtonBinding> buttons;

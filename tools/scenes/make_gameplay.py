@@ -702,6 +702,9 @@ def hud():
     return [look, aim_pad, crosshair, health, minimap, tags, robot, car, cat, giant, buttons]
 
 
+SETTINGS_OPEN = {"target": "Canvas/SettingsPanel", "component": "SettingsMenu", "op": "Open"}
+
+
 def canvas():
     children = [
         # The red vignette of the player's hits, over the street and under the HUD.
@@ -731,11 +734,16 @@ def canvas():
                  ("HelpBtn", "Help", -130, GREY, [gc("ShowHelp")]))]},
         label_button("PauseBtn", "II", (-50, -50), (64, 64), GREY, [gc("PauseGame"), gc("ShowPause")], 26, (1, 1)),
         label_button("ExitBtn", "X", (50, -50), (64, 64), RED, [gc("ShowExit")], 26, (0, 1)),
-        panel("PauseMenu", (420, 380), [
-            text("Title", "Paused", (0, 140), (400, 50), 36),
-            label_button("ResumeBtn", "Resume", (0, 60), (260, 60), GREEN, [gc("ResumeGame"), gc("HidePause")]),
-            label_button("RetryBtn", "Retry", (0, -15), (260, 60), BLUE, [gc("RetryLevel")]),
-            label_button("MenuBtn", "Main menu", (0, -90), (260, 60), GREY, [gc("MainMenu")])], modal=True, active=False),
+        panel("PauseMenu", (420, 460), [
+            text("Title", "Paused", (0, 175), (400, 50), 36),
+            label_button("ResumeBtn", "Resume", (0, 95), (260, 60), GREEN, [gc("ResumeGame"), gc("HidePause")]),
+            label_button("RetryBtn", "Retry", (0, 20), (260, 60), BLUE, [gc("RetryLevel")]),
+            label_button("SettingsBtn", "Settings", (0, -55), (260, 60), AMBER, [SETTINGS_OPEN]),
+            label_button("MenuBtn", "Main menu", (0, -130), (260, 60), GREY, [gc("MainMenu")])], modal=True, active=False),
+        # The settings screen (tools/scenes/make_settings.py) stands in for the pause menu
+        # while it is up and hands back to it.
+        {"template": "SettingsPanel", "components": [
+            comp("SettingsMenu", returnTo="Canvas/PauseMenu")]},
         panel("HelpScreen", (640, 420), [
             text("Title", "How to play", (0, 160), (600, 50), 34),
             text("Body", ("Finish each objective shown at the top of the screen before the timer runs out. Move with "

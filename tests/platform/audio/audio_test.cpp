@@ -6,8 +6,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/core/core.h"
 #include "tests/support/test_engine.h"
 
@@ -231,10 +233,54 @@ TEST_F(AudioTest, ImportantVoicesKeepTheChannels) {
   EXPECT_TRUE(music->isPlaying());
 }
 
+// Remembers the volume each channel was last given.
+class VolumeRecorder : public AudioBackend {
+ public:
+  explicit VolumeRecorder(std::shared_ptr<std::map<int, float>> volumes) : volumes_(std::move(volumes)) {}
+  std::string name() const override { return "recorder"; }
+  void start(int channel, const std::shared_ptr<AudioClip>&, float volume, bool, bool) override { (*volumes_)[channel] = volume; }
+  void stop(int channel) override { volumes_->erase(channel); }
+  void setVolume(int channel, float volume) override { (*volumes_)[channel] = volume; }
+  void setPaused(bool) override {}
+
+ private:
+  std::shared_ptr<std::map<int, float>> volumes_;  // outlives the test body: the engine goes later
+};
+
+TEST_F(AudioTest, BusVolumesScaleTheirVoicesAtOnceIncludingPlayingOnes) {
+  auto volumes = std::make_shared<std::map<int, float>>();  // channel -> volume the device was given
+  std::map<int, float>& out = *volumes;
+  Audio& audio = engine().addSystem(std::make_unique<Audio>(std::make_unique<VolumeRecorder>(volumes), 4));
+  auto clip = clipOf(2.0f);
+  AudioSource* effect = makeSource(clip, true);
+  effect->volume = 0.8f;
+  AudioSource* music = makeSource(clip, true);
+  music->bus = AudioBus::Music;
+  effect->play();  // channel 0
+  music->play();   // channel 1
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_FLOAT_EQ(out[0], 0.8f);
+
+  audio.setBusVolume(AudioBus::Effects, 0.5f);
+  EXPECT_FLOAT_EQ(out[0], 0.4f) << "the playing effect follows its bus at once";
+  EXPECT_FLOAT_EQ(out[1], 1.0f) << "music has its own bus";
+  effect->setVolume(0.6f);
+  EXPECT_FLOAT_EQ(out[0], 0.3f) << "the source's own volume keeps the bus factor";
+  effect->playOneShot(clip, 0.5f);  // channel 2
+  EXPECT_FLOAT_EQ(out[2], 0.15f) << "new voices start at the bus volume";
+
+  audio.setBusVolume(AudioBus::Music, 0.0f);
+  EXPECT_FLOAT_EQ(out[1], 0.0f);
+  EXPECT_TRUE(music->isPlaying()) << "a silenced bus still plays on the clock";
+  audio.setBusVolume(AudioBus::Effects, 7.0f);
+  EXPECT_FLOAT_EQ(audio.busVolume(AudioBus::Effects), 1.0f) << "clamped to 0..1";
+  EXPECT_FLOAT_EQ(out[0], 0.6f);
+}
+
 TEST_F(AudioTest, SceneFilesSetEverySourceField) {
   ASSERT_TRUE(loadSceneText(R"({"objects": [
     {"name": "CountDown", "components": [
-      {"type": "AudioSource", "fields": {"clip": "sounds/tick", "volume": 0.5, "loop": true, "playOnStart": true, "priority": 64}}
+      {"type": "AudioSource", "fields": {"clip": "sounds/tick", "volume": 0.5, "loop": true, "playOnStart": true, "priority": 64, "bus": "Music"}}
     ]},
     {"name": "Camera", "components": [{"type": "AudioListener"}]}
   ]})"));
@@ -246,6 +292,7 @@ TEST_F(AudioTest, SceneFilesSetEverySourceField) {
   EXPECT_EQ(s->volume, 0.5f);
   EXPECT_TRUE(s->loop);
   EXPECT_EQ(s->priority, 64);
+  EXPECT_EQ(s->bus, AudioBus::Music);
   EXPECT_TRUE(s->isPlaying()) << "played when it came on";
   EXPECT_TRUE(s->callOperation("Stop"));
   EXPECT_FALSE(s->isPlaying());

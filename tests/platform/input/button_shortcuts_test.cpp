@@ -25,7 +25,10 @@ const char* kScene = R"({"objects": [
         {"name": "Key", "components": [{"type": "RectTransform"}, {"type": "Text"}, {"type": "KeyHint", "fields": {"buttonName": "Transform"}}]}]},
       {"name": "AttackHint", "components": [{"type": "RectTransform"}, {"type": "Text"}, {"type": "KeyHint", "fields": {"buttonName": "FireBullets"}}]},
       {"name": "StickHint", "components": [{"type": "RectTransform"}, {"type": "Text"}, {"type": "KeyHint", "fields": {"buttonName": "", "keyText": "WASD"}}]}
-    ]}
+    ]},
+    {"name": "Pause", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "ControlGroup", "fields": {"modal": true}}],
+     "children": [{"name": "ResumeBtn", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"},
+                                                       {"type": "ButtonShortcut", "fields": {"buttonName": "Cancel"}}]}]}
   ]}
 ]})";
 
@@ -131,6 +134,40 @@ TEST_F(ButtonShortcutTest, KeyHintsShowTheMappedKeyUntilTheFirstTouch) {
   for (const char* path : {"Canvas/Controls/TransformBtn/Key", "Canvas/Controls/AttackHint", "Canvas/Controls/StickHint"})
     EXPECT_EQ(world().find(path), nullptr) << path << " stays up after a touch";
   EXPECT_TRUE(world().find("Canvas/Controls/TransformBtn")) << "only the hint goes";
+}
+
+TEST_F(ButtonShortcutTest, AModalPanelKeepsTheKeysFromTheButtonsBeneathItButNotFromItsOwn) {
+  GameObject* pause = world().find("Canvas/Pause");
+  if (!pause) pause = world().find("Canvas")->findChild("Pause");
+  ASSERT_NE(pause, nullptr);
+  int resumed = 0;
+  pause->findChild("ResumeBtn")->getComponent<Button>()->onClick.addListener([&] { ++resumed; });
+  pause->setActive(true);
+  step();
+  pressT();
+  EXPECT_EQ(clicks, 0) << "the HUD button beneath the pause panel";
+  input->setKey(Key::Escape, true);
+  step(2);
+  input->setKey(Key::Escape, false);
+  step();
+  EXPECT_EQ(resumed, 1) << "the panel's own shortcut";
+  pause->setActive(false);
+  step();
+  pressT();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonShortcutTest, ARebindingMovesTheShortcutAndItsHintToTheNewKey) {
+  ASSERT_TRUE(input->rebindButton("Transform", {Key::Y}));
+  step();
+  EXPECT_EQ(hint("Canvas/Controls/TransformBtn/Key"), "Y");
+  pressT();
+  EXPECT_EQ(clicks, 0) << "the old key no longer clicks";
+  input->setKey(Key::Y, true);
+  step(2);
+  input->setKey(Key::Y, false);
+  step(2);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
