@@ -10,6 +10,11 @@ void registerFlowComponents() {
   registerComponent<Kiv_CrossPromotion>("Kiv_CrossPromotion");
   registerComponent<Kiv_OfferWall>("Kiv_OfferWall");
   registerComponent<Kiv_PlayerSelection>("Kiv_PlayerSelection");
+  registerComponent<GameTutorial>("GameTutorial");
+  registerComponent<TutorialTrigger>("TutorialTrigger");
+  registerComponent<TutorialInput>("TutorialInput");
+  registerComponent<AutoType>("AutoType");
+  registerComponent<CountDown>("CountDown");
 }
 
 }  // namespace ts
