@@ -300,13 +300,11 @@ Routine CountDown::Recharge() {
 }
 
 // The button goes off with its control group (a change of form, the giant) and its
-// routine with it; the recharge goes on counting game time meanwhile, so coming back takes
-// the steps that fell due.
+// routine with it; the recharge goes on counting game time meanwhile, so coming back starts
+// the routine again, which takes the steps that fell due at once.
 void CountDown::onEnable() {
   if (routine_) stopRoutine(routine_);
   routine_ = {};
-  if (!running_) return;
-  while (running_ && engine().time().time() >= nextStepAt_ - kStepSlack) stepOnce();
   if (running_) routine_ = startRoutine(Recharge());
 }
 
