@@ -1,9 +1,11 @@
 // The tutorial, the typed level intro and the special button's recharge through the engine
 // loop, each on a small scene of its own: the order of the tutorial's steps and its one
 // objective report, steps while game time stands still, the intro's timing and its faults,
-// the recharge's steps, a restart and a button hidden while it recharges.
+// the recharge's steps, a restart, a button hidden while it recharges, and its banner request.
 
+#include "ads/ads.h"
 #include "platform/input/input.h"
+#include "platform/interop/interop.h"
 #include "tests/flow/flow_fixture.h"
 
 namespace ts::test {
@@ -288,6 +290,26 @@ TEST_F(RechargeTest, ABadStepIsReportedAndTheDefaultUsed) {
   EXPECT_TRUE(log->hasWarning("CountDown on \"Canvas/Special\": field \"delay\" is 0; a step of 0.1 s is used"));
   play(1.1f);
   EXPECT_TRUE(usable()) << "the recharge still ends";
+}
+
+// With the ad layer on channel OPPO, answered by the simulated SDK: the gameplay screen's
+// banner goes up when the recharge button is created.
+TEST_F(RechargeTest, CreatingTheButtonShowsTheBanner) {
+  registerAdsComponents();
+  EngineConfig c;
+  c.launch["channel"] = "OPPO";
+  makeEngine(c);
+  installServices();
+  installInterop(engine(), "sim");
+  SimAdSdk* sim = findSimAdSdk(engine());
+  ASSERT_NE(sim, nullptr);
+  sim->showFrames = false;
+  installAds(engine());
+  sim->clearCalls();
+  loadButton(0.1f);
+  int shows = 0;
+  for (const auto& call : sim->calls()) shows += call.method == "showNativeBanner";
+  EXPECT_EQ(shows, 1);
 }
 
 }  // namespace
