@@ -1159,6 +1159,7 @@ def level_records():
 
 
 def controller():
+    assert len(INTROS) == len(level_records()), "one intro text per level"
     return {"name": "GameController", "tag": "GameController", "components": [comp(
         "Kiv_GameController",
         NextScene="GamePlay",
