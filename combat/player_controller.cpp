@@ -291,7 +291,7 @@ void PlayerController::onFrame() {
   Input* in = engine().system<Input>();
   if (!in) return;
   Animator* a = anime.get();
-  if (in->buttonDown("Special")) SpecialAttack();
+  if (in->buttonDown("Special") && specialButtonAllows()) SpecialAttack();
   Manager* roster = Manager::Instance();
   if (in->button("FireBullets")) {
     if (a) a->setInteger("Special", engine().random().range(0, 10));
@@ -356,6 +356,14 @@ HitBoxDamage* PlayerController::specialHitBox(int Num) const {
 
 void PlayerController::SpecialAttack() { SpecialAttack(engine().random().range(1, maxSpecialState + 1)); }
 
+bool PlayerController::specialButtonAllows() const {
+  const Manager* roster = Manager::Instance();
+  if (!roster) return true;
+  const GameObject* o = (roster->IsGiant ? roster->Giant.SpecialButton : roster->SpecialButton).get();
+  const Button* b = o ? o->getComponent<Button>() : nullptr;
+  return !b || b->interactable;
+}
+
 void PlayerController::SpecialAttack(int Num) {
   const int entries = static_cast<int>(SpecialAnimationOverrideController.size());
   if (Num < 1 || Num > entries) {
@@ -374,6 +382,7 @@ void PlayerController::SpecialAttack(int Num) {
   if (Animator* a = anime.get()) a->setInteger("SpecialBase", Num);
   if (GameObject* cam = mainCam.get())
     if (ShakeObject* shake = cam->getComponent<ShakeObject>()) shake->ShakeCamera(0.08f, 0.2f);
+  SpecialUsed.invoke();
 }
 
 void PlayerController::RemoveAllListenerForSpecial() {
@@ -535,6 +544,7 @@ void PlayerController::reflect(Reflect<PlayerController>& r) {
       .field("ShootSound", &P::ShootSound)
       .field("maxSpecialState", &P::maxSpecialState)
       .field("SpecialAnimationOverrideController", &P::SpecialAnimationOverrideController)
+      .field("SpecialUsed", &P::SpecialUsed)
       .field("CharacterEffect", &P::CharacterEffect)
       .field("CharacterEffect2", &P::CharacterEffect2)
       .field("offset", &P::offset)

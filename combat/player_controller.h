@@ -103,6 +103,8 @@ class PlayerController : public Component {
   std::shared_ptr<AudioClip> ShootSound;  // gun sound
   int maxSpecialState = 3;                // number of special attacks to choose from
   std::vector<AnimationOverride> SpecialAnimationOverrideController;
+  // Run when a special attack starts (the HUD's recharge of the special button listens).
+  EventList SpecialUsed;
   ObjectRef CharacterEffect;              // effects on the body, hidden when the controller comes on
   ObjectRef CharacterEffect2;
   Vec3 offset{0.0f};                      // metres from the hero's position where a special effect appears
@@ -215,6 +217,9 @@ class PlayerController : public Component {
   void OverrideAnimation();
   // The hit box that special `Num` uses, or nullptr.
   HitBoxDamage* specialHitBox(int Num) const;
+  // The "Special" key (and the giant's on-screen special) obeys the HUD's special button:
+  // false while that button is there but cannot be pressed (its recharge runs).
+  bool specialButtonAllows() const;
   void sendDamage(float Damage);
   // UpdateEnum by name with the object of a drop-down list.
   void updateEnumFromList(ObjectRef drop);

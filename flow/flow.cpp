@@ -11,6 +11,11 @@ void registerFlowComponents() {
   registerComponent<Kiv_OfferWall>("Kiv_OfferWall");
   registerComponent<Kiv_PlayerSelection>("Kiv_PlayerSelection");
   registerComponent<SettingsMenu>("SettingsMenu");
+  registerComponent<GameTutorial>("GameTutorial");
+  registerComponent<TutorialTrigger>("TutorialTrigger");
+  registerComponent<TutorialInput>("TutorialInput");
+  registerComponent<AutoType>("AutoType");
+  registerComponent<CountDown>("CountDown");
 }
 
 }  // namespace ts

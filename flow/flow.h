@@ -1,9 +1,10 @@
 #pragma once
 // flow: the game state, the save file, the level controller, the menu screens, the coin
-// store and the cross promotion.
+// store, the cross promotion, the tutorial, the level intro and the special recharge.
 
 #include "flow/game_manager.h"
 #include "flow/game_settings.h"
+#include "flow/game_tutorial.h"
 #include "flow/kiv_cross_promotion.h"
 #include "flow/kiv_demo.h"
 #include "flow/kiv_game_controller.h"
@@ -17,6 +18,7 @@
 
 namespace ts {
 // Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_PlayerSelection,
-// Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall and SettingsMenu.
+// Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, SettingsMenu, GameTutorial,
+// TutorialTrigger, TutorialInput, AutoType and CountDown.
 void registerFlowComponents();
 }  // namespace ts

@@ -3,7 +3,7 @@
 jingles, the heroes' change sounds and the combat sounds (blows, shot, swing, the enemy's
 hurt and death, the special's blast, footsteps, the health pickup), the shooters' rifle
 and heavy gun, a bullet's hit, an enemy's arrival, the hero's blaster, and the tornado's
-wind (a seamless loop) and throw.
+wind (a seamless loop) and throw, and the click of the level intro's typing.
 
 Standard library only; the output is deterministic, so running it again gives the same
 files (they are committed). Usage: python3 tools/make_sfx.py [output folder]
@@ -370,6 +370,13 @@ def gun_fire():
     return mix(zap, thump(0.14, 240.0, 90.0, 24.0, 0.6), noise(0.03, rng, 110.0, 0.35, 0.2))
 
 
+def type_click():
+    # The intro text's typing: a dry, soft key tick, shorter than the pause between two
+    # letters so a quick line clicks cleanly.
+    rng = random.Random(61)
+    return mix(tone(2400.0, 0.025, 0.35, attack=0.001, release=0.02), noise(0.02, rng, 260.0, 0.4, 0.3))
+
+
 COMBAT = (("hit_punch", hit_punch), ("hit_kick", hit_kick), ("hit_sword", hit_sword), ("gun_shot", gun_shot),
           ("swing", swing), ("enemy_hit", enemy_hit), ("enemy_dead", enemy_dead), ("special_blast", special_blast),
           ("footstep_l", lambda: footstep(31, 1.0)), ("footstep_r", lambda: footstep(32, 0.92)),
@@ -392,7 +399,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data", "resources", "sfx")
     os.makedirs(out, exist_ok=True)
     for name, make in (("level_complete", level_complete), ("level_failed", level_failed),
-                       ("countdown_tick", countdown_tick)) + COMBAT:
+                       ("countdown_tick", countdown_tick), ("type_click", type_click)) + COMBAT:
         write(os.path.join(out, name + ".wav"), make())
         print("wrote", os.path.join(out, name + ".wav"))
     for name, pitch, weight, seed in CHANGES:

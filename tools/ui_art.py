@@ -187,6 +187,14 @@ def arrow_up(cx, top, w, stem):
     return head
 
 
+def pointer(angle):
+    """The tutorial's pointer: a bold arrow pointing `angle` degrees clockwise from up."""
+    pts = [(0.5, 0.08), (0.86, 0.44), (0.65, 0.44), (0.65, 0.92), (0.35, 0.92), (0.35, 0.44), (0.14, 0.44)]
+    a = math.radians(angle)
+    c, s_ = math.cos(a), math.sin(a)
+    return d_poly([(0.5 + (x - 0.5) * c - (y - 0.5) * s_, 0.5 + (x - 0.5) * s_ + (y - 0.5) * c) for x, y in pts])
+
+
 def car_shape(y=0.0):
     body = d_box(0.5, 0.56 + y, 0.36, 0.1, 0.05)
     cabin = d_poly([(0.3, 0.47 + y), (0.38, 0.32 + y), (0.64, 0.32 + y), (0.74, 0.47 + y)])
@@ -286,6 +294,11 @@ def icons():
         "aim_on": reticle,
         "aim_off": blaster,
         "missile": missile,
+        # The tutorial's pointers at the controls: down to the left (the stick), down to the
+        # right (the buttons) and right (the transform button, the look pad).
+        "pointer_down_left": pointer(225),
+        "pointer_down_right": pointer(135),
+        "pointer_right": pointer(90),
     }
 
 

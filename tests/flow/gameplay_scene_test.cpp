@@ -92,9 +92,11 @@ class GamePlaySceneTest : public FlowTest {
 TEST_F(GamePlaySceneTest, ALevelIsWonThroughTheDemoButtons) {
   start(1, "flow_win_level1.jsonl");
   step(1);
-  EXPECT_EQ(text("Canvas/Timer/TimerText"), "01:59");
-  EXPECT_EQ(text("Canvas/Instruction"), "Reach the tower before the time runs out");
-  EXPECT_TRUE(shown("Levels/Level1/Goal"));
+  // Level 1 is the tutorial: no clock, one objective, and its first message up.
+  EXPECT_FALSE(shown("Canvas/Timer"));
+  EXPECT_EQ(text("Canvas/Instruction"), "Learn the controls: follow the steps");
+  step(1);
+  EXPECT_TRUE(shown("Canvas/Tutorial/Msg1"));
   play(8.0f);
   EXPECT_EQ(clicks->errors, "");
   EXPECT_TRUE(shown("Canvas/LevelComplete"));
@@ -247,6 +249,42 @@ TEST_F(GamePlaySceneTest, TheHerosClipsCallItsFootstepsSwordAndTrailAndTheBlowsS
   EXPECT_GE(calls->count("ShowTrail"), 1);
   EXPECT_EQ(calls->count("ShowTrail"), calls->count("HideTrail") + (trail->emit ? 1 : 0));
   EXPECT_EQ(log->count(LogLevel::Warning, "no receiver"), 0) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+}
+
+// F fires the special, which starts its button's recharge (the Ranger's six seconds); F
+// again during the recharge is not taken (a second special would start it over), and once
+// the button is back F fires again.
+TEST_F(GamePlaySceneTest, TheSpecialKeyWaitsForTheButtonsRecharge) {
+  std::ofstream(tmp / "special.jsonl") << R"({"t": 1.0, "button": "Special", "down": true}
+{"t": 1.1, "button": "Special", "down": false}
+{"t": 3.0, "button": "Special", "down": true}
+{"t": 3.1, "button": "Special", "down": false}
+{"t": 8.0, "button": "Special", "down": true}
+{"t": 8.1, "button": "Special", "down": false}
+)";
+  start(1, "special.jsonl", tmp);
+  auto* recharge = obj("Canvas/Buttons/SpecialBtn")->getComponent<CountDown>();
+  auto* button = obj("Canvas/Buttons/SpecialBtn")->getComponent<Button>();
+  auto* overlay = obj("Canvas/Buttons/SpecialBtn/Recharge")->getComponent<Image>();
+  ASSERT_TRUE(recharge && button && overlay);
+  play(0.9f);
+  EXPECT_FALSE(recharge->recharging());
+  EXPECT_FALSE(overlay->enabled());
+  play(0.3f);  // 1.2 s
+  EXPECT_TRUE(recharge->recharging());
+  EXPECT_FLOAT_EQ(recharge->MaxTime, 6.0f);
+  EXPECT_FALSE(button->interactable);
+  EXPECT_TRUE(overlay->enabled());
+  play(2.0f);  // 3.2 s
+  EXPECT_NEAR(recharge->CurrentTime, 2.0f, 0.15f) << "the press at 3 s did not start a second special";
+  play(4.0f);  // 7.2 s
+  EXPECT_FALSE(recharge->recharging());
+  EXPECT_TRUE(button->interactable);
+  play(1.0f);  // 8.2 s
+  EXPECT_TRUE(recharge->recharging());
+  EXPECT_LT(recharge->CurrentTime, 0.25f);
+  EXPECT_EQ(clicks->errors, "");
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 

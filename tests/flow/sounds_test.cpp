@@ -63,7 +63,7 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
       {"special_blast", 0.8f, 2.5f},  {"footstep_l", 0.03f, 0.25f},   {"footstep_r", 0.03f, 0.25f},
       {"pickup_health", 0.1f, 0.8f},  {"rifle_shot", 0.05f, 0.5f},    {"heavy_shot", 0.05f, 0.6f},
       {"bullet_hit", 0.05f, 0.4f},    {"gun_fire", 0.05f, 0.4f},      {"enemy_spawn", 0.5f, 1.5f},
-      {"tornado_throw", 0.5f, 1.5f},  {"tornado_loop", 3.0f, 6.0f},
+      {"tornado_throw", 0.5f, 1.5f},  {"tornado_loop", 3.0f, 6.0f},   {"type_click", 0.01f, 0.04f},
   };
   for (const auto& [name, shortest, longest] : sounds) {
     SCOPED_TRACE(name);

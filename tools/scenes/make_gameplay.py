@@ -33,25 +33,26 @@ GROUND_LAYERS = [0]  # what the robots stand on: the street, the ground box and 
 # ---- The heroes -------------------------------------------------------------------------
 
 # Roster order. `drive`: the transformed body's tuning (None: the cat on the animal
-# controller). Heights in metres; colours of the HUD's attack button.
+# controller). Heights in metres; colours of the HUD's attack button; `recharge`: seconds
+# before the special can be used again.
 HEROES = [
-    {"name": "Ranger", "key": "ranger", "height": 2.2, "radius": 0.4, "special": True,
+    {"name": "Ranger", "key": "ranger", "height": 2.2, "radius": 0.4, "special": True, "recharge": 6,
      "attack": "ui/icon_attack_ranger", "colour": [0.86, 0.2, 0.2, 1],
      # A light sports car: quick off the line, sharp steering, top speed 38 m/s.
      "drive": {"mass": 1100, "box": [1.8, 0.55, 4.2], "cabin": [1.5, 0.45, 2.0], "wheelBase": 2.6, "track": 1.6,
                "wheelRadius": 0.34, "suspensionLength": 0.32, "damperRatio": 0.45, "engineForce": 10500,
                "brakeForce": 15000, "maxSpeed": 38, "maxSteerAngle": 34, "steerSpeed": 5, "grip": 0.95,
                "friction": 1.35}},
-    {"name": "Bulwark", "key": "bulwark", "height": 2.5, "radius": 0.55, "special": True,
+    {"name": "Bulwark", "key": "bulwark", "height": 2.5, "radius": 0.55, "special": True, "recharge": 8,
      "attack": "ui/icon_attack_bulwark", "colour": [0.2, 0.42, 0.75, 1],
      # A cab-over truck, four times the car's mass: slow to pull away, wide turns, 22 m/s.
      "drive": {"mass": 4200, "box": [2.4, 1.0, 6.0], "cabin": [2.3, 1.2, 1.8], "wheelBase": 4.0, "track": 2.0,
                "wheelRadius": 0.5, "suspensionLength": 0.4, "damperRatio": 0.5, "engineForce": 14000,
                "brakeForce": 40000, "maxSpeed": 22, "maxSteerAngle": 24, "steerSpeed": 1.8, "grip": 0.85,
                "friction": 1.0, "midWheels": True}},
-    {"name": "Sabre", "key": "sabre", "height": 2.3, "radius": 0.4, "special": True,
+    {"name": "Sabre", "key": "sabre", "height": 2.3, "radius": 0.4, "special": True, "recharge": 5,
      "attack": "ui/icon_attack_sabre", "colour": [0.52, 0.25, 0.8, 1], "drive": None},
-    {"name": "Volt", "key": "volt", "height": 2.1, "radius": 0.45, "special": False,
+    {"name": "Volt", "key": "volt", "height": 2.1, "radius": 0.45, "special": False, "recharge": 6,
      "attack": "ui/icon_attack_volt", "colour": [0.92, 0.72, 0.1, 1],
      # An off-road buggy: big wheels on long, soft springs that bounce; 30 m/s.
      "drive": {"mass": 900, "box": [1.7, 0.5, 3.4], "cabin": [1.4, 0.8, 1.6], "wheelBase": 2.4, "track": 1.8,
@@ -552,10 +553,12 @@ HINT_WIDTH = {"Jump": 70, "Swap": 52}
 
 
 def round_button(name, pos, size, colour, icon, virtual=None, on_click=None, shortcut=None, hint=True,
-                 anchor=(1, 0), active=True, icon_scale=0.7, key_clicks=True):
+                 anchor=(1, 0), active=True, icon_scale=0.7, key_clicks=True, recharge_of=None):
     """A tinted disc with a white icon. `virtual`: held as that virtual button (an on-screen
     button); `on_click`: a UI button whose listeners run on a tap or its `shortcut` key
-    (`key_clicks` False: the key is only shown, because the game reads it itself)."""
+    (`key_clicks` False: the key is only shown, because the game reads it itself).
+    `recharge_of`: the button's path; it gets the special's recharge (a dark radial overlay
+    that empties clockwise from the top while the button cannot be pressed)."""
     comps = [rect(pos, (size, size), anchor), comp("Image", sprite="ui/disc", color=colour)]
     if virtual:
         comps.append(comp("OnScreenButton", buttonName=virtual))
@@ -563,8 +566,19 @@ def round_button(name, pos, size, colour, icon, virtual=None, on_click=None, sho
         comps.append(comp("Button", onClick=on_click))
         if key_clicks:
             comps.append(comp("ButtonShortcut", buttonName=shortcut))
+    elif recharge_of:
+        # Only its flag and tint: the on-screen button above takes the touches, and the
+        # combat controller reads the flag before it takes the special.
+        comps.append(comp("Button", onClick=[]))
     children = [{"name": "Icon", "components": [rect((0, 0), (size * icon_scale, size * icon_scale)),
                                                 comp("Image", sprite=icon, raycastTarget=False)]}]
+    if recharge_of:
+        comps.append(comp("CountDown", delay=RECHARGE_STEP, FillImage=f"{recharge_of}/Recharge", SpecialButton=recharge_of))
+        children.append({"name": "Recharge", "components": [
+            rect((0, 0), (size, size)),
+            {"type": "Image", "enabled": False, "fields": {
+                "sprite": "ui/disc", "color": [0.04, 0.05, 0.09, 0.72], "type": "Filled", "fillMethod": "Radial360",
+                "fillOrigin": 2, "fillClockwise": True, "fillAmount": 1, "raycastTarget": False}}]})
     key = shortcut or virtual
     if hint and key:
         children.append(key_hint(key, pos=(-size * 0.42, size * 0.42), width=HINT_WIDTH.get(key, 40)))
@@ -591,6 +605,9 @@ def controls(name, children, active=True):
         o["active"] = False
     return o
 
+
+# Step of the special button's recharge overlay, seconds.
+RECHARGE_STEP = 0.1
 
 # Places of the round buttons, from the lower-right corner (canvas units, 1280 x 720).
 ATTACK = (-150, 150)
@@ -649,7 +666,7 @@ def hud():
         round_button("JumpBtn", JUMP, 108, [0.2, 0.62, 0.9, 1], "ui/icon_jump", virtual="Jump"),
         round_button("AttackBtn", ATTACK, 156, [0.55, 0.56, 0.6, 1], HEROES[0]["attack"], virtual="FireBullets"),
         round_button("SpecialBtn", SECOND, 100, [0.95, 0.5, 0.1, 1], "ui/icon_giant_special", virtual="Special",
-                     active=False),
+                     active=False, recharge_of="Canvas/GiantControls/SpecialBtn"),
         round_button("SwapAttackBtn", THIRD, 100, [0.7, 0.35, 0.85, 1], "ui/icon_swap_attack", virtual="SwapAttack",
                      hint=False, active=False)], active=False)
     # The transform button's own image is the icon the roster turns between "to car" and
@@ -662,7 +679,7 @@ def hud():
         # The hero's combat controller reads the Special key itself; a shortcut here would
         # start a second special attack on the same press.
         round_button("SpecialBtn", SECOND, 100, [0.95, 0.72, 0.15, 1], "ui/icon_special", on_click=[],
-                     shortcut="Special", key_clicks=False),
+                     shortcut="Special", key_clicks=False, recharge_of="Canvas/Buttons/SpecialBtn"),
         transform,
         round_button("SwapBtn", SWAP, 92, [0.2, 0.66, 0.62, 1], "ui/icon_swap", on_click=[roster("SwapPlayer")],
                      shortcut="Swap"),
@@ -704,6 +721,129 @@ def hud():
 
 SETTINGS_OPEN = {"target": "Canvas/SettingsPanel", "component": "SettingsMenu", "op": "Open"}
 
+# ---- The tutorial (level 1) and the level intros ------------------------------------------
+
+TUTORIAL = "Levels/Level1/Tutorial"
+TUTORIAL_PANEL = "Canvas/Tutorial"
+TUTORIAL_POS = (0, -300)    # the message panel, from the top centre
+TUTORIAL_SIZE = (620, 150)
+
+# The steps: title, what to do, the pointer (sprite, its centre on the 1280 x 720 screen
+# from the top left, pointing at the control) and what takes the step: ("axis", name),
+# ("button", virtual button), ("click", on-screen button) or ("zone", None): the hero
+# walks into the zone by the tower.
+TUTORIAL_STEPS = [
+    ("Move", "Walk with W A S D or the stick", ("ui/pointer_down_left", (330, 470)),
+     [("axis", "Vertical"), ("axis", "Horizontal")]),
+    ("Look around", "Move the mouse, or drag on the right of the screen", ("ui/pointer_right", (1010, 262)),
+     [("axis", "Mouse X")]),
+    ("Jump", "Press Space or the blue button", ("ui/pointer_down_right", (860, 540)), [("button", "Jump")]),
+    ("Attack", "Press J or the red button to punch", ("ui/pointer_down_right", (1040, 470)),
+     [("button", "FireBullets")]),
+    ("Transform", "Press T to change into your car", ("ui/pointer_right", (1075, 382)),
+     [("click", "Canvas/Buttons/TransformBtn")]),
+    ("Change back", "Press T again to stand up as a robot", ("ui/pointer_right", (1075, 382)),
+     [("click", "Canvas/Buttons/TransformBtn")]),
+    ("Reach the tower", "Walk into the glowing ring in front of the tower", None, [("zone", None)]),
+]
+# Where the last step's zone lies: on the tower's ring (level 1's Goal), and how far it reaches.
+TUTORIAL_ZONE = ((0, 1, 5.5), 1.6)
+
+# The introduction typed at the top of the screen when a level starts, per level.
+INTROS = [
+    "Welcome to the city, recruit. Learn the basics, then meet us at the tower.",
+    "Three markers light up the street. Reach them one after another.",
+    "Shooters hold the street. Aim the gun, then steer the tornado into the crossing.",
+    "Time to drive! Reach the crossing, then race to the far end before the clock runs out.",
+    "Street brawlers ahead. Beat all three and keep an eye on your health.",
+    "Become the giant, stomp into the crossing, then head back to the start.",
+]
+TYPE_PAUSE = 0.04  # seconds after each typed letter
+
+
+def tutorial_message(n, title, body, pointer):
+    cx, cy = TUTORIAL_SIZE[0] / 2, TUTORIAL_SIZE[1] / 2
+    children = [
+        text("Step", f"STEP {n} OF {len(TUTORIAL_STEPS)}", (-cx + 110, cy - 24), (200, 26), 17, (1, 0.72, 0.25, 1),
+             align="MiddleLeft"),
+        text("Title", title, (0, 14), (TUTORIAL_SIZE[0] - 40, 50), 38, (1, 1, 1, 1)),
+        text("Body", body, (0, -38), (TUTORIAL_SIZE[0] - 40, 34), 23, (1, 0.93, 0.7, 1)),
+    ]
+    if pointer:
+        sprite, (sx, sy) = pointer
+        # From the panel's centre (y up) to the pointer's place on the screen.
+        px, py = sx - 640, -(sy + TUTORIAL_POS[1])
+        children.append({"name": "Pointer", "components": [rect((px, py), (96, 96)),
+                                                           comp("Image", sprite=sprite, color=[1, 0.8, 0.25, 1],
+                                                                raycastTarget=False)]})
+    return {"name": f"Msg{n}", "active": False, "components": [fill()], "children": children}
+
+
+def tutorial_panel():
+    """The message panel: a bold amber-rimmed frame under the objective, with one child per
+    step (the tutorial shows one at a time)."""
+    rim = {"name": "Rim", "components": [fill(), comp("Panel", color=[0.95, 0.62, 0.15, 1], sprite="ui/panel_rounded",
+                                                      type="Sliced", sliceBorder=[16, 16, 16, 16], raycastTarget=False)]}
+    face = {"name": "Face", "components": [comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1],
+                                                anchoredPosition=[0, 0], sizeDelta=[-8, -8]),
+                                           comp("Panel", color=[0.05, 0.07, 0.13, 0.96], sprite="ui/panel_rounded",
+                                                type="Sliced", sliceBorder=[16, 16, 16, 16], raycastTarget=False)]}
+    messages = [tutorial_message(n, title, body, pointer)
+                for n, (title, body, pointer, _) in enumerate(TUTORIAL_STEPS, 1)]
+    return {"name": "Tutorial", "active": False, "components": [rect(TUTORIAL_POS, TUTORIAL_SIZE, (0.5, 1))],
+            "children": [rim, face] + messages}
+
+
+def tutorial_keys():
+    """The controls at a glance along the bottom while the tutorial runs."""
+    return {"name": "TutorialKeys", "active": False,
+            "components": [rect((0, 24), (640, 38), (0.5, 0)),
+                           comp("Panel", color=[0.05, 0.06, 0.1, 0.8], sprite="ui/panel_rounded", type="Sliced",
+                                sliceBorder=[16, 16, 16, 16], raycastTarget=False)],
+            "children": [text("Keys", "WASD move   Mouse look   Space jump   J attack   T transform", (0, 0), (0, 0),
+                              19, (1, 0.92, 0.55, 1), stretch=True)]}
+
+
+def intro_panel():
+    """The level's introduction, typed under the objective and gone a moment after."""
+    return {"name": "Intro", "components": [
+        rect((0, -176), (620, 78), (0.5, 1)),
+        comp("Panel", color=[0.05, 0.07, 0.13, 0.88], sprite="ui/panel_rounded", type="Sliced",
+             sliceBorder=[16, 16, 16, 16], raycastTarget=False),
+        comp("AutoType", letterPause=TYPE_PAUSE, sound="SFXController/TypeClick", Instruction=INTROS,
+             insTructionText="Canvas/Intro/Text")],
+        "children": [text("Text", "", (0, 0), (584, 70), 22, (1, 1, 1, 1), align="MiddleLeft")]}
+
+
+def tutorial():
+    """Level 1's tutorial: the steps' watchers under it, and the zone by the tower."""
+    watchers = []
+    for n, (_, _, _, takes) in enumerate(TUTORIAL_STEPS, 1):
+        for k, (kind, what) in enumerate(takes):
+            if kind == "zone":
+                continue
+            f = {"tutorial": TUTORIAL, "step": n}
+            if kind == "axis":
+                f["axisName"] = what
+            elif kind == "button":
+                f["buttonName"] = what
+            else:
+                f["clickOf"] = what
+            watchers.append({"name": f"Step{n}" + (f"_{k + 1}" if len(takes) > 1 else ""),
+                             "components": [comp("TutorialInput", **f)]})
+    last = len(TUTORIAL_STEPS)
+    assert TUTORIAL_STEPS[-1][3] == [("zone", None)]
+    (pos, radius) = TUTORIAL_ZONE
+    zone = {"name": "TowerZone", "position": list(pos),
+            "components": [comp("SphereShape", radius=radius, isTrigger=True),
+                           comp("TutorialTrigger", tutorial=TUTORIAL, step=last)]}
+    return [
+        {"name": "Tutorial", "components": [comp(
+            "GameTutorial", Instruction=[f"{TUTORIAL_PANEL}/Msg{n}" for n in range(1, last + 1)],
+            MsgPanel=TUTORIAL_PANEL, UI=["Canvas/TutorialKeys"])], "children": watchers},
+        zone,
+    ]
+
 
 def canvas():
     children = [
@@ -721,6 +861,9 @@ def canvas():
                                                comp("Text", text="", fontSize=26, alignment="MiddleCenter",
                                                     color=[1, 0.95, 0.6, 1], raycastTarget=False)]},
     ] + hud() + [
+        intro_panel(),
+        tutorial_panel(),
+        tutorial_keys(),
         {"name": "Demo", "components": [rect((112, -300), (192, 318), (0, 1)),
                                         comp("Panel", color=[0.05, 0.07, 0.12, 0.6], sprite="ui/panel_rounded",
                                              type="Sliced", sliceBorder=[16, 16, 16, 16])],
@@ -802,7 +945,7 @@ def marker(name, pos, colour, active=True):
 
 
 SPAWNS = [
-    ("Level1Start", (-6, 0, -6), 30), ("Level2Start", (0, 0, -8), 0), ("Level3Start", (0, 0, -27), 0),
+    ("Level1Start", (0, 0, -6), 0), ("Level2Start", (0, 0, -8), 0), ("Level3Start", (0, 0, -27), 0),
     ("CrateSpot1", (-3, 0.5, -2), 0), ("CrateSpot3", (4, 0.5, 2), 0),
     ("Level4Start", (-2.5, 0, -22), 0), ("Level5Start", (2.5, 0, -26), 0), ("Level6Start", (0, 0, 45), 180),
 ]
@@ -975,7 +1118,7 @@ def street_fight():
 
 def levels():
     return {"name": "Levels", "children": [
-        {"template": "LevelTower", "name": "Level1", "active": False},
+        {"template": "LevelTower", "name": "Level1", "active": False, "children": tutorial()},
         {"template": "LevelMarkers", "name": "Level2", "active": False},
         {"name": "Level3", "active": False, "children": street_fight()},
         {"name": "Level4", "active": False, "children": [
@@ -999,7 +1142,8 @@ def level(obj, spawn, objectives, minutes=0, seconds=0, **extra):
 
 def level_records():
     return [
-        level("Level1", "Level1Start", [("Goal", "Reach the tower before the time runs out")], 2, 0,
+        # The tutorial: its last step is the level's one objective, and no clock runs.
+        level("Level1", "Level1Start", [(None, "Learn the controls: follow the steps")],
               Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot1"}]),
         level("Level2", "Level2Start", [("Marker1", "Go to the first marker"), ("Marker2", "Go to the second marker"),
                                         ("Marker3", "Go to the last marker")]),
@@ -1022,6 +1166,7 @@ def level_records():
 
 
 def controller():
+    assert len(INTROS) == len(level_records()), "one intro text per level"
     return {"name": "GameController", "tag": "GameController", "components": [comp(
         "Kiv_GameController",
         NextScene="GamePlay",
@@ -1046,6 +1191,12 @@ def controller():
 
 
 GIANT_LEVELS = {4, 6}
+GIANT_RECHARGE = 8  # seconds before the giant's special can be used again
+
+
+def recharge(button, seconds):
+    """A special attack starts the recharge of its HUD button."""
+    return {"target": button, "component": "CountDown", "op": "StartTimer", "arg": seconds}
 
 
 def roster_objects():
@@ -1058,13 +1209,17 @@ def roster_objects():
                                  # controller releases it when the body starts.
                                  "Robot": {"components": [comp("PlayerController",
                                                                fireButton="Canvas/RobotControls/AttackBtn",
+                                                               SpecialUsed=[recharge("Canvas/Buttons/SpecialBtn",
+                                                                                     h["recharge"])],
                                                                **aim_hud_fields())]}}})
     giant = {"template": "HeroGiant", "name": "Giant", "position": [0, 0, -12],
              "nodes": {"Change": {"components": [comp("Transformation", SwapButton="Canvas/Buttons/SwapBtn",
                                                       MegaTransformButton="Canvas/Buttons/GiantBtn",
                                                       IsMegaTransform=True, ChangeScale=True,
                                                       maxScale=round(GIANT_SCALE, 4), minScale=1, time=1.2)]},
-                       "Body": {"components": [comp("PlayerController", fireButton="Canvas/GiantControls/AttackBtn")]}}}
+                       "Body": {"components": [comp("PlayerController", fireButton="Canvas/GiantControls/AttackBtn",
+                                                    SpecialUsed=[recharge("Canvas/GiantControls/SpecialBtn",
+                                                                          GIANT_RECHARGE)])]}}}
     players = []
     for h in HEROES:
         base = f"Heroes/{h['name']}"
@@ -1136,6 +1291,8 @@ def scene():
         {"name": "SFXController", "position": [0, 2, -10], "children": [
             {"name": "CountDown", "active": False,
              "components": [comp("AudioSource", clip="sfx/countdown_tick", loop=True, playOnStart=True, volume=0.8)]},
+            {"name": "TypeClick",
+             "components": [comp("AudioSource", clip="sfx/type_click", playOnStart=False, volume=0.5)]},
             {"name": "Music"}]},
         {"name": "Leaderboard", "components": [comp("GPG_Manager")]},
         {"name": "Demo", "components": [comp("KivDemo")]},
