@@ -10,6 +10,14 @@ void registerFlowComponents() {
   registerComponent<Kiv_CrossPromotion>("Kiv_CrossPromotion");
   registerComponent<Kiv_OfferWall>("Kiv_OfferWall");
   registerComponent<Kiv_PlayerSelection>("Kiv_PlayerSelection");
+  registerComponent<MenusController>("MenusController");
+  registerComponent<ConsentScript>("ConsentScript");
+  registerComponent<Kiv_SplashScreen>("Kiv_SplashScreen");
+  registerComponent<Kiv_MainMenu>("Kiv_MainMenu");
+  registerComponent<Turntable>("Turntable");
+  registerComponent<SceneLoader>("SceneLoader");
+  registerComponent<ScreenFader>("ScreenFader");
+  registerComponent<Fader>("Fader");
 }
 
 }  // namespace ts

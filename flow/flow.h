@@ -11,10 +11,15 @@
 #include "flow/kiv_save_load.h"
 #include "flow/kiv_store.h"
 #include "flow/level_records.h"
+#include "flow/menus_controller.h"
 #include "flow/save_data.h"
+#include "flow/scene_loader.h"
+#include "flow/screen_fader.h"
 
 namespace ts {
 // Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_PlayerSelection,
-// Kiv_StoreManager, Kiv_CrossPromotion and Kiv_OfferWall.
+// Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, the menus scene's MenusController,
+// ConsentScript, Kiv_SplashScreen, Kiv_MainMenu and Turntable, SceneLoader, ScreenFader and
+// Fader.
 void registerFlowComponents();
 }  // namespace ts
