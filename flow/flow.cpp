@@ -15,6 +15,7 @@ void registerFlowComponents() {
   registerComponent<Kiv_SplashScreen>("Kiv_SplashScreen");
   registerComponent<Kiv_MainMenu>("Kiv_MainMenu");
   registerComponent<Turntable>("Turntable");
+  registerComponent<LockBadge>("LockBadge");
   registerComponent<SceneLoader>("SceneLoader");
   registerComponent<ScreenFader>("ScreenFader");
   registerComponent<Fader>("Fader");

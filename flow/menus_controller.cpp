@@ -15,6 +15,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/single.h"
 #include "platform/input/input.h"
+#include "platform/ui/controls.h"
 
 namespace ts {
 
@@ -319,6 +320,26 @@ void Turntable::onFrame() {
   gameObject().rotate(Vec3(0.0f, degreesPerSecond * engine().time().deltaTime(), 0.0f), Space::World);
 }
 
-void Turntable::reflect(Reflect<Turntable>& r) { r.field("degreesPerSecond", &Turntable::degreesPerSecond); }
+// After the frame's routines, which may have changed the panel (the splash's wait).
+void Turntable::onLateFrame() {
+  if (!shownWith) return;
+  const bool on = isShown(shownWith);
+  for (GameObject* child : gameObject().children())
+    if (child->activeSelf() != on) child->setActive(on);
+}
+
+void Turntable::reflect(Reflect<Turntable>& r) {
+  r.field("degreesPerSecond", &Turntable::degreesPerSecond).field("shownWith", &Turntable::shownWith);
+}
+
+// ---- LockBadge ----
+
+void LockBadge::onLateFrame() {
+  Image* lock = gameObject().getComponent<Image>();
+  if (!lock) return;
+  GameObject* parent = gameObject().parent();
+  Button* b = parent ? parent->getComponent<Button>() : nullptr;
+  lock->setEnabled(b && !b->isInteractable());
+}
 
 }  // namespace ts

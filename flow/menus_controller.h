@@ -133,12 +133,24 @@ class Kiv_MainMenu : public Component {
   void showCoins();
 };
 
-// Turns its object slowly about the world's up axis (the heroes on their stands).
+// Turns its object slowly about the world's up axis (the heroes on their stands). With
+// `shownWith` set, its children are on only while that panel is (the stand of the hero
+// selection is not in the main menu's view).
 class Turntable : public Component {
  public:
   float degreesPerSecond = 20.0f;
+  ObjectRef shownWith;
   void onFrame() override;
+  void onLateFrame() override;
   static void reflect(Reflect<Turntable>& r);
+};
+
+// The lock over a level button: its Image is shown while the Button on its parent cannot be
+// pressed (the button's own picture takes the disabled tint).
+class LockBadge : public Component {
+ public:
+  void onLateFrame() override;
+  static void reflect(Reflect<LockBadge>&) {}
 };
 
 }  // namespace ts
