@@ -117,14 +117,14 @@ def hero_stand():
         {"name": "Plinth", "position": [0, 0.15, 0], "scale": [2.6, 0.3, 2.6],
          "components": [{"type": "MeshFilter", "fields": {"primitive": "Cylinder"}},
                         {"type": "MeshRenderer", "fields": {"materials": [{"color": [0.16, 0.19, 0.27]}]}}]},
-        {"name": "Rim", "position": [0, 0.31, 0], "scale": [2.75, 0.04, 2.75],
+        {"name": "Rim", "position": [0, 0.2, 0], "scale": [2.75, 0.06, 2.75],
          "components": [{"type": "MeshFilter", "fields": {"primitive": "Cylinder"}},
                         {"type": "MeshRenderer", "fields": {"materials": [{"color": [0.93, 0.56, 0.13]}]}}]},
     ]
     heroes = [{"name": name, "model": "models/" + model, "position": [0, 0.33, 0], "active": i == 0,
                "components": [{"type": "Animator", "fields": {"controller": "anim/hero/" + name.lower()}}]}
               for i, (name, model, _, _, _) in enumerate(HEROES)]
-    return {"name": STAND, "position": [0, 0, -2.4], "rotation": [0, 200, 0],
+    return {"name": STAND, "position": [0, 0, 0.2], "rotation": [0, 200, 0],
             "components": [{"type": "Turntable", "fields": {"degreesPerSecond": 24,
                                                             "shownWith": f"{CANVAS}/PlayerSelection"}}],
             "children": [{"name": "Models", "active": False, "children": plinth + heroes}]}
@@ -154,6 +154,11 @@ def rect(pos=(0, 0), size=(0, 0), anchor=(0.5, 0.5), anchor_max=None, pivot=None
 
 def fill(pos=(0, 0)):
     return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=list(pos), sizeDelta=[0, 0])
+
+
+def inset(d):
+    """Fills the parent less `d` canvas units on every side."""
+    return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0], sizeDelta=[-2 * d, -2 * d])
 
 
 def call(target, component, op, arg=None):
@@ -235,11 +240,12 @@ def screen(name, components, children, active=False):
 
 
 def dialog(name, size, title, children, active=False, modal=True):
-    comps = [rect((0, 0), size), backing(NAVY)]
+    """A dialog box over a veil that darkens the screen behind it; modal ones hold the pointer."""
+    comps = [fill(), comp("Image", color=[0.01, 0.02, 0.05, 0.55], raycastTarget=True)]
     if modal:
         comps.append(comp("ControlGroup", modal=True))
     head = bold("Title", title, (0, -52), (size[0] - 60, 60), 38, GOLD, anchor=(0.5, 1))
-    return obj(name, comps, [head] + children, active)
+    return obj(name, comps, [obj("Box", [rect((0, 0), size), backing(NAVY)], [head] + children)], active)
 
 
 def dim():
@@ -292,9 +298,9 @@ HELP = [
 def help_screen():
     rows = []
     for i, (what, keys) in enumerate(HELP):
-        y = 150 - i * 40
-        rows.append(text(f"What{i}", what, (-150, y), (300, 36), 24, GOLD, align="MiddleRight"))
-        rows.append(text(f"Keys{i}", keys, (150, y), (300, 36), 24, WHITE, align="MiddleLeft"))
+        y = 175 - i * 38
+        rows.append(text(f"What{i}", what, (-175, y), (300, 36), 24, GOLD, align="MiddleRight"))
+        rows.append(text(f"Keys{i}", keys, (175, y), (300, 36), 24, WHITE, align="MiddleLeft"))
     rows.append(text("Goal", "Clear each level's objectives before the time runs out. Wins bring coins "
                      "to unlock new heroes.", (0, -215), (720, 60), 20, SOFT, wrap=True))
     rows.append(button("BackBtn", "Back", (0, -290), (240, 58), STEEL, [menus("Back")], font_size=26))
@@ -366,8 +372,8 @@ def level_selection():
     grid = []
     for n in range(1, 21):
         row, col = (n - 1) // 5, (n - 1) % 5
-        pos = ((col - 2) * 168, 150 - row * 124)
-        grid.append(obj(str(n), [rect(pos, (144, 106)), backing(BLUE, "ui/button_rounded", 12),
+        pos = ((col - 2) * 160, 165 - row * 110)
+        grid.append(obj(str(n), [rect(pos, (136, 96)), backing(BLUE, "ui/button_rounded", 12),
                                  comp("Button", disabledColor=DISABLED)], [
             bold("Label", str(n), (0, 0), (0, 0), 48, stretch=True),
             obj("Lock", [rect((-26, -24), (40, 40), (1, 1)),
@@ -377,8 +383,8 @@ def level_selection():
     loading = screen("Loading", [comp("Image", color=[0.03, 0.05, 0.1, 0.96], raycastTarget=True)], [
         bold("Text", "LOADING...", (0, 30), (600, 60), 40, GOLD),
         obj("Bar", [rect((0, -40), (620, 26)), backing([0.12, 0.15, 0.22, 1], "ui/button_rounded", 12)], [
-            obj("Fill", [fill(), comp("Image", sprite="ui/button_rounded", type="Filled", fillMethod="Horizontal",
-                                      fillOrigin=0, fillAmount=0, color=AMBER, raycastTarget=False)])]),
+            obj("Fill", [inset(5), comp("Image", type="Filled", fillMethod="Horizontal", fillOrigin=0, fillAmount=0,
+                                       color=AMBER, raycastTarget=False)])]),
     ])
     return screen("LevelSelection", [comp("Kiv_LevelSelection", Locked=True, PlayableLevels=6,
                                           LoadingScreen=f"{ls}/Loading", LevelsPanel=f"{ls}/LevelsPanel",
@@ -386,7 +392,7 @@ def level_selection():
                                           ButtonClick=f"{MENUS}/Click", LoadingSequence=True)], [
         dim(),
         bold("Title", "SELECT LEVEL", (0, -60), (800, 70), 52, GOLD, anchor=(0.5, 1)),
-        obj("LevelsPanel", [rect((0, -20), (860, 500))], grid),
+        obj("LevelsPanel", [rect((0, -10), (800, 440))], grid),
         button("BackBtn", "BACK", (130, 56), (200, 62), STEEL, [call(ls, "Kiv_LevelSelection", "BackBtn")],
                anchor=(0, 0)),
         button("UnlockAll", "UNLOCK ALL LEVELS", (-230, 56), (400, 62), AMBER,
@@ -407,23 +413,26 @@ def player_selection():
                           comp("Button", onClick=on_click, disabledColor=DISABLED)],
                    [image("Icon", icon, (0, 0), (60, 60))])
 
-    locked = obj("Locked", [rect((0, -150), (360, 70))], [
-        image("Icon", "ui/icon_lock", (-120, 0), (54, 54), GOLD),
-        bold("Text", "LOCKED", (-20, 0), (200, 60), 34, GOLD),
-        image("Coin", "ui/icon_coin", (90, 0), (34, 34), GOLD),
-        obj("Price", [rect((150, 0), (110, 50)), comp("Text", text="", fontSize=28, alignment="MiddleLeft",
+    locked = obj("Locked", [rect((0, 60), (420, 74), (0.5, 0)), backing(NAVY, "ui/button_rounded", 12)], [
+        image("Icon", "ui/icon_lock", (-160, 0), (50, 50), GOLD),
+        bold("Text", "LOCKED", (-55, 0), (150, 60), 32, GOLD),
+        image("Coin", "ui/icon_coin", (55, 0), (36, 36), GOLD),
+        obj("Price", [rect((135, 0), (110, 50)), comp("Text", text="", fontSize=30, alignment="MiddleLeft",
                                                       color=WHITE, raycastTarget=False)]),
     ], active=False)
     buy_dialog = dialog("BuyDialog", (640, 400), "UNLOCK HERO", [
-        text("Balance", "Your coins", (-60, 70), (300, 40), 24, SOFT, align="MiddleRight"),
-        image("Coin", "ui/icon_coin", (20, 70), (34, 34), GOLD),
-        obj("Cash", [rect((110, 70), (150, 40)), comp("Text", text="0", fontSize=28, alignment="MiddleLeft",
+        text("Balance", "Your coins", (-80, 70), (260, 40), 24, SOFT, align="MiddleRight"),
+        image("Coin", "ui/icon_coin", (80, 70), (34, 34), GOLD),
+        obj("Cash", [rect((180, 70), (150, 40)), comp("Text", text="0", fontSize=28, alignment="MiddleLeft",
                                                       color=GOLD, raycastTarget=False)]),
         button("BuyWithCash", "0", (0, -10), (420, 70), GREEN, [op("BuyCurrentPlayerWithCashPrice")],
                font_size=30, icon="ui/icon_coin", plain_label=True),
-        button("BuyWithVideo", "1", (0, -95), (420, 70), AMBER, [op("BuyCurrentPlayerWithRewardedVideo")],
-               font_size=30, icon="ui/icon_video", plain_label=True,
-               children=[text("Caption", "videos to watch", (60, -22), (260, 24), 16, WHITE)]),
+        button("BuyWithVideo", None, (0, -95), (420, 70), AMBER, [op("BuyCurrentPlayerWithRewardedVideo")],
+               icon="ui/icon_video", children=[
+                   obj("Label", [rect((-50, 0), (60, 50), (1, 0.5)),
+                                 comp("Text", text="1", fontSize=34, alignment="MiddleCenter", color=WHITE,
+                                      raycastTarget=False)]),
+                   bold("Caption", "WATCH VIDEOS", (10, 0), (240, 40), 24)]),
         button("CloseBtn", "Close", (0, -170), (200, 50), STEEL, [menus("Back")], font_size=22),
     ])
     roster = [{"Name": name, "PlayerObject": f"{STAND}/Models/{name}", "cashPrice": price,
@@ -432,8 +441,8 @@ def player_selection():
     ui = {"lockedIndicator": f"{ps}/Locked", "LoadingScreen": f"{CANVAS}/LoadingScreen",
           "FillBar": f"{CANVAS}/LoadingScreen/Bar/Fill", "PlayBtn": f"{ps}/PlayBtn", "NextBtn": f"{ps}/NextBtn",
           "PrevBtn": f"{ps}/PrevBtn", "buyBtn": f"{ps}/BuyBtn", "buyDialog": f"{ps}/BuyDialog",
-          "cashText": f"{ps}/BuyDialog/Cash", "buyWithCashBtn": f"{ps}/BuyDialog/BuyWithCash",
-          "buyWithRewardedVideoBtn": f"{ps}/BuyDialog/BuyWithVideo", "NameText": f"{ps}/Name",
+          "cashText": f"{ps}/BuyDialog/Box/Cash", "buyWithCashBtn": f"{ps}/BuyDialog/Box/BuyWithCash",
+          "buyWithRewardedVideoBtn": f"{ps}/BuyDialog/Box/BuyWithVideo", "NameText": f"{ps}/Name",
           "PriceText": f"{ps}/Locked/Price"}
     return screen("PlayerSelection", [comp("Kiv_PlayerSelection", NextScene="GamePlay", Selection_UI=ui,
                                            Players=roster, LoadingSequence=False)], [
@@ -455,8 +464,8 @@ def loading_screen():
         bold("Title", "TITANSHIFT", (0, 90), (900, 110), 80, GOLD),
         bold("Text", "LOADING...", (0, -10), (600, 50), 30, SOFT),
         obj("Bar", [rect((0, -70), (680, 30)), backing([0.12, 0.15, 0.22, 1], "ui/button_rounded", 12)], [
-            obj("Fill", [fill(), comp("Image", sprite="ui/button_rounded", type="Filled", fillMethod="Horizontal",
-                                      fillOrigin=0, fillAmount=0, color=AMBER, raycastTarget=False)])]),
+            obj("Fill", [inset(5), comp("Image", type="Filled", fillMethod="Horizontal", fillOrigin=0, fillAmount=0,
+                                       color=AMBER, raycastTarget=False)])]),
         text("Tip", "Tip: press T to change between robot and car.", (0, -140), (900, 36), 22, SOFT),
     ])
 
