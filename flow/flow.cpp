@@ -16,6 +16,15 @@ void registerFlowComponents() {
   registerComponent<TutorialInput>("TutorialInput");
   registerComponent<AutoType>("AutoType");
   registerComponent<CountDown>("CountDown");
+  registerComponent<MenusController>("MenusController");
+  registerComponent<ConsentScript>("ConsentScript");
+  registerComponent<Kiv_SplashScreen>("Kiv_SplashScreen");
+  registerComponent<Kiv_MainMenu>("Kiv_MainMenu");
+  registerComponent<Turntable>("Turntable");
+  registerComponent<LockBadge>("LockBadge");
+  registerComponent<SceneLoader>("SceneLoader");
+  registerComponent<ScreenFader>("ScreenFader");
+  registerComponent<Fader>("Fader");
 }
 
 }  // namespace ts

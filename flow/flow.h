@@ -13,12 +13,17 @@
 #include "flow/kiv_save_load.h"
 #include "flow/kiv_store.h"
 #include "flow/level_records.h"
+#include "flow/menus_controller.h"
 #include "flow/save_data.h"
+#include "flow/scene_loader.h"
+#include "flow/screen_fader.h"
 #include "flow/settings_menu.h"
 
 namespace ts {
 // Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_PlayerSelection,
-// Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, SettingsMenu, GameTutorial,
-// TutorialTrigger, TutorialInput, AutoType and CountDown.
+// Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, the menus scene's MenusController,
+// ConsentScript, Kiv_SplashScreen, Kiv_MainMenu, Turntable and LockBadge, SceneLoader,
+// ScreenFader and Fader, SettingsMenu, GameTutorial, TutorialTrigger, TutorialInput, AutoType
+// and CountDown.
 void registerFlowComponents();
 }  // namespace ts

@@ -100,13 +100,13 @@ done
 
 # A click on an object path that is not there when it comes due is an error naming the
 # path, and the run stops after that frame with exit code 1: the later click never plays.
-printf '{"t":0.3,"click":"Canvas/NoSuchButton"}\n{"t":1,"click":"Canvas/Buttons/PlayBtn"}\n' >"$work/missing_click.jsonl"
+printf '{"t":0.3,"click":"Canvas/NoSuchButton"}\n{"t":1,"click":"Canvas/MainMenu/Buttons/PlayBtn"}\n' >"$work/missing_click.jsonl"
 check "missing click fails the run" run 1 --headless --scene Menus --input "$work/missing_click.jsonl" --seconds 3 --log "$work/click.txt" --data-dir "$work/data"
 check "missing click names path and line" grep -qE '^E input script ".*" line 1: click: no active object "Canvas/NoSuchButton"' "$work/click.txt"
 check "missing click stops at once" bash -c "! grep -q 'loading \"GamePlay\"' '$work/click.txt'"
 check "missing click exit code logged" has "$work/click.txt" "titanshift stopped (exit code 1)"
 # Events the run never reaches are reported.
-printf '{"t":9,"click":"Canvas/Buttons/PlayBtn"}\n' >"$work/late.jsonl"
+printf '{"t":9,"click":"Canvas/MainMenu/Buttons/PlayBtn"}\n' >"$work/late.jsonl"
 check "late event run" run 0 --headless --scene Menus --input "$work/late.jsonl" --seconds 1 --log "$work/late.txt" --data-dir "$work/data"
 check "late event reported" grep -qE '^W input script .*1 event\(s\) not played.*line 1' "$work/late.txt"
 

@@ -8,8 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
+#include <algorithm>
 
 #include "flow/flow.h"
 #include "online/online.h"
@@ -21,23 +20,19 @@
 
 namespace ts::test {
 
-// Stands in for the menus controller (register it as "MenusController"; the panels reach it
-// by that name): notes each screen it was asked for, with the level GameManager held then.
-// One type for every test, since a name is registered once per process.
-struct MenusStandIn : Component {
-  std::vector<std::pair<std::string, int>> calls;
-  void note(const char* op) { calls.emplace_back(op, GameManager::Instance().CurrentLevel); }
-  void GotoMainMenu() { note("GotoMainMenu"); }
-  void GotoLevelSelection() { note("GotoLevelSelection"); }
-  void GotoPlayerSelection() { note("GotoPlayerSelection"); }
-  static void reflect(Reflect<MenusStandIn>& r) {
-    r.op("GotoMainMenu", &MenusStandIn::GotoMainMenu)
-        .op("GotoLevelSelection", &MenusStandIn::GotoLevelSelection)
-        .op("GotoPlayerSelection", &MenusStandIn::GotoPlayerSelection);
-  }
-  int count(const std::string& op) const {
+// What the scene's menus controller was asked for: its "Menus: <operation>" lines since
+// mark().
+struct MenusCalls {
+  const LogCapture* log = nullptr;
+  size_t from = 0;
+  void mark() { from = log->lines().size(); }
+  // Requests of `op` since the mark; every request with "".
+  int count(const std::string& op = "") const {
+    const std::string line = "Menus: " + op;
+    const auto& lines = log->lines();
     int n = 0;
-    for (const auto& c : calls) n += c.first == op;
+    for (size_t i = std::min(from, lines.size()); i < lines.size(); ++i)
+      if (lines[i].level == LogLevel::Info && (op.empty() ? lines[i].text.starts_with(line) : lines[i].text == line)) ++n;
     return n;
   }
 };

@@ -11,8 +11,6 @@
 namespace ts::test {
 namespace {
 
-using MenusStub = MenusStandIn;
-
 struct PanelSpec {
   std::vector<std::string> buttons;  // object names under LevelsPanel, in hierarchy order
   bool locked = false;
@@ -75,7 +73,6 @@ class LevelSelectionTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     registerAdsComponents();
-    registerComponent<MenusStub>("MenusController");
     EngineConfig c;
     c.launch["channel"] = "OPPO";
     makeEngine(c);
@@ -101,7 +98,8 @@ class LevelSelectionTest : public FlowTest {
   Kiv_LevelSelection* open(const PanelSpec& p) {
     if (!loadSceneText(sceneOf(p).dump())) return nullptr;
     step();
-    menus = world().findFirst<MenusStub>();
+    menus.log = log.get();
+    menus.mark();
     return world().findFirst<Kiv_LevelSelection>();
   }
 
@@ -125,7 +123,7 @@ class LevelSelectionTest : public FlowTest {
   int videoUnit() { return VornAdManager::Instance()->SearchAdParam("video")->param; }
 
   SimAdSdk* sim = nullptr;
-  MenusStub* menus = nullptr;
+  MenusCalls menus;
 };
 
 TEST_F(LevelSelectionTest, ButtonsAreOrderedByTheirNumberAndAPressPlaysThatLevel) {
@@ -136,8 +134,9 @@ TEST_F(LevelSelectionTest, ButtonsAreOrderedByTheirNumberAndAPressPlaysThatLevel
   ASSERT_TRUE(s->LevelButtons[2]->click());
   EXPECT_EQ(GameManager::Instance().CurrentLevel, 10);
   step();
-  ASSERT_EQ(menus->calls.size(), 1u);
-  EXPECT_EQ(menus->calls[0], (std::pair<std::string, int>{"GotoPlayerSelection", 10}));
+  EXPECT_EQ(menus.count(), 1);
+  EXPECT_EQ(menus.count("GotoPlayerSelection"), 1);
+  EXPECT_EQ(GameManager::Instance().CurrentLevel, 10);
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 
@@ -158,7 +157,7 @@ TEST_F(LevelSelectionTest, TheFirstTwentyButtonsFoundAreTakenAndReopeningWiresTh
   EXPECT_EQ(b->onClick.runtimeCount(), 2);
   ASSERT_TRUE(b->click());
   step();
-  EXPECT_EQ(menus->count("GotoPlayerSelection"), 1);
+  EXPECT_EQ(menus.count("GotoPlayerSelection"), 1);
   EXPECT_EQ(GameManager::Instance().CurrentLevel, 7);
 }
 
@@ -190,7 +189,7 @@ TEST_F(LevelSelectionTest, LockRulesFollowSavedProgressAndPlayableLevels) {
   EXPECT_FALSE(levelButton("6")->click());
   step();
   EXPECT_EQ(GameManager::Instance().CurrentLevel, 1);
-  EXPECT_TRUE(menus->calls.empty());
+  EXPECT_EQ(menus.count(), 0);
 }
 
 TEST_F(LevelSelectionTest, APressStoresTheLevelShowsLoadingAndMovesOnAfterTheWait) {
@@ -208,13 +207,15 @@ TEST_F(LevelSelectionTest, APressStoresTheLevelShowsLoadingAndMovesOnAfterTheWai
   EXPECT_TRUE(s->ButtonClick->isPlaying()) << "the click sound";
   EXPECT_TRUE(log->hasInfo("vorn:::lock for first")) << "the press asked for an interstitial";
   step(3);
-  EXPECT_TRUE(menus->calls.empty()) << "the loading sequence waits 0.1 s";
+  EXPECT_EQ(menus.count(), 0) << "the loading sequence waits 0.1 s";
   step(4);
-  EXPECT_EQ(menus->calls, (std::vector<std::pair<std::string, int>>{{"GotoPlayerSelection", 4}}));
+  EXPECT_EQ(menus.count(), 1);
+  EXPECT_EQ(menus.count("GotoPlayerSelection"), 1);
+  EXPECT_EQ(GameManager::Instance().CurrentLevel, 4);
 
   // Back goes to the main menu.
   s->BackBtn();
-  EXPECT_EQ(menus->count("GotoMainMenu"), 1);
+  EXPECT_EQ(menus.count("GotoMainMenu"), 1);
 }
 
 TEST_F(LevelSelectionTest, TheBackKeyLeavesOnlyOnAndroid) {
@@ -223,13 +224,13 @@ TEST_F(LevelSelectionTest, TheBackKeyLeavesOnlyOnAndroid) {
   Input* in = engine().system<Input>();
   in->setKey(Key::Escape, true);
   step(2);
-  EXPECT_EQ(menus->count("GotoMainMenu"), 0) << "not on a desktop";
+  EXPECT_EQ(menus.count("GotoMainMenu"), 0) << "not on a desktop";
   engine().application().setPlatform(Platform::Android);
   step(2);
-  EXPECT_EQ(menus->count("GotoMainMenu"), 2) << "each frame while the key is held";
+  EXPECT_EQ(menus.count("GotoMainMenu"), 2) << "each frame while the key is held";
   in->setKey(Key::Escape, false);
   step(2);
-  EXPECT_EQ(menus->count("GotoMainMenu"), 2);
+  EXPECT_EQ(menus.count("GotoMainMenu"), 2);
 }
 
 TEST_F(LevelSelectionTest, AWatchedVideoUnlocksEveryLevelOnce) {
@@ -333,7 +334,7 @@ TEST_F(LevelSelectionTest, BadPanelDataIsReportedOnceAndThePanelGoesOn) {
   EXPECT_EQ(log->count(LogLevel::Error), 2) << "reported once";
   ASSERT_TRUE(levelButton("3")->click());
   step();
-  EXPECT_EQ(menus->count("GotoPlayerSelection"), 1);
+  EXPECT_EQ(menus.count("GotoPlayerSelection"), 1);
 
   // No LevelsPanel: one error naming the field; the back button and the offer still work.
   log->clear();
@@ -343,7 +344,7 @@ TEST_F(LevelSelectionTest, BadPanelDataIsReportedOnceAndThePanelGoesOn) {
   EXPECT_EQ(log->count(LogLevel::Error), 1) << log->dump();
   EXPECT_TRUE(log->hasError("Kiv_LevelSelection on \"Canvas/LevelSelection\": field \"LevelsPanel\" is not set"));
   s->BackBtn();
-  EXPECT_EQ(menus->count("GotoMainMenu"), 1);
+  EXPECT_EQ(menus.count("GotoMainMenu"), 1);
 
   // No menus controller: pressing a level says so and changes nothing else.
   log->clear();

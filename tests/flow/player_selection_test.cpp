@@ -98,7 +98,6 @@ class PlayerSelectionTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     registerAdsComponents();
-    registerComponent<MenusStandIn>("MenusController");
     registerComponent<ClickSound>("PlayerSelectionTestClick");
     EngineConfig c;
     c.launch["channel"] = "OPPO";
@@ -147,7 +146,8 @@ class PlayerSelectionTest : public FlowTest {
   Kiv_PlayerSelection* open(const PanelSetup& p = {}) {
     if (!loadSceneText(sceneOf(p).dump())) return nullptr;
     step();
-    menus = world().findFirst<MenusStandIn>();
+    menus.log = log.get();
+    menus.mark();
     clickSound = world().findFirst<ClickSound>();
     return world().findFirst<Kiv_PlayerSelection>();
   }
@@ -176,7 +176,7 @@ class PlayerSelectionTest : public FlowTest {
   void watchVideos(float seconds = 2.5f) { engine().runSeconds(seconds, 1.0f / 60.0f); }
 
   SimAdSdk* sim = nullptr;
-  MenusStandIn* menus = nullptr;
+  MenusCalls menus;
   ClickSound* clickSound = nullptr;
 };
 
@@ -461,7 +461,7 @@ TEST_F(PlayerSelectionTest, PlayAndBackWhenThingsGoWrong) {
 
   // Back goes to level selection through the menus controller.
   s->BackBtn();
-  EXPECT_EQ(menus->count("GotoLevelSelection"), 1);
+  EXPECT_EQ(menus.count("GotoLevelSelection"), 1);
 }
 
 TEST_F(PlayerSelectionTest, BadRosterDataIsNamedAndThePanelGoesOn) {
