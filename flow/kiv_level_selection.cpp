@@ -9,6 +9,7 @@
 #include "flow/flow_services.h"
 #include "flow/game_manager.h"
 #include "flow/kiv_save_load.h"
+#include "flow/menus_controller.h"
 #include "flow/save_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -28,14 +29,6 @@ int levelNumberOf(const std::string& name) {
   const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
   if (ec != std::errc() || end != name.data() + name.size()) return 0;
   return n;
-}
-
-Component* findActiveComponent(GameObject* o, const char* typeName) {
-  if (!o || o->isDestroyed() || !o->activeInHierarchy()) return nullptr;
-  if (Component* c = o->getComponentByTypeName(typeName)) return c;
-  for (GameObject* child : o->children())
-    if (Component* c = findActiveComponent(child, typeName)) return c;
-  return nullptr;
 }
 
 // Every level opens: the record says so and the file keeps it. A record already past the
@@ -176,14 +169,7 @@ void Kiv_LevelSelection::onFrame() {
 }
 
 void Kiv_LevelSelection::callMenus(const char* op) {
-  Component* menus = nullptr;
-  for (GameObject* r : engine().world().roots())
-    if ((menus = findActiveComponent(r, "MenusController"))) break;
-  if (!menus) {
-    Log::error("Kiv_LevelSelection on \"", gameObject().path(), "\": no MenusController in the scene for ", op);
-    return;
-  }
-  menus->callOperation(op);
+  if (MenusController* m = MenusController::For(*this, op)) m->callOperation(op);
 }
 
 void Kiv_LevelSelection::reflect(Reflect<Kiv_LevelSelection>& r) {

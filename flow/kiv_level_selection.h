@@ -4,9 +4,8 @@
 // and a back button. A pressed level is stored in GameManager and the menus controller
 // moves on to hero selection.
 //
-// The menus controller is reached by its registered type name ("MenusController", the
-// first one on an active object of the scene) and its operations "GotoPlayerSelection" and
-// "GotoMainMenu" are called by name, so the panel needs no wiring in the scene for them.
+// The scene's menus controller (MenusController::Instance) moves between the panels, so the
+// panel needs no wiring in the scene for that.
 
 #include <vector>
 

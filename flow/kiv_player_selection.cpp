@@ -6,6 +6,7 @@
 #include "ads/vorn_global.h"
 #include "flow/flow_services.h"
 #include "flow/kiv_save_load.h"
+#include "flow/menus_controller.h"
 #include "flow/save_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -47,14 +48,6 @@ Text* captionOf(const Ref<Button>& b) {
 // 0 while the hero is still locked (progress reset since, or a run cut short between the
 // settings and the save) means one more video: the label never shows 0.
 int videosLeft(const Settings& s, const char* key) { return std::max(1, s.getInt(key, 1)); }
-
-Component* findActiveComponent(GameObject* o, const char* typeName) {
-  if (!o || o->isDestroyed() || !o->activeInHierarchy()) return nullptr;
-  if (Component* c = o->getComponentByTypeName(typeName)) return c;
-  for (GameObject* child : o->children())
-    if (Component* c = findActiveComponent(child, typeName)) return c;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -337,14 +330,7 @@ void Kiv_PlayerSelection::onFrame() {
 void Kiv_PlayerSelection::BackBtn() { callMenus("GotoLevelSelection"); }
 
 void Kiv_PlayerSelection::callMenus(const char* op) {
-  Component* menus = nullptr;
-  for (GameObject* r : engine().world().roots())
-    if ((menus = findActiveComponent(r, "MenusController"))) break;
-  if (!menus) {
-    Log::error("Kiv_PlayerSelection on \"", gameObject().path(), "\": no MenusController in the scene for ", op);
-    return;
-  }
-  menus->callOperation(op);
+  if (MenusController* m = MenusController::For(*this, op)) m->callOperation(op);
 }
 
 void Kiv_PlayerSelection::reflect(Reflect<Kiv_PlayerSelection>& r) {

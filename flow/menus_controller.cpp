@@ -9,6 +9,7 @@
 #include "flow/kiv_save_load.h"
 #include "flow/save_data.h"
 #include "flow/screen_fader.h"
+#include "flow/settings_menu.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -22,13 +23,6 @@ namespace ts {
 namespace {
 Single<MenusController> menusSlot{"MenusController"};
 
-// The menus controller for a panel component's call; an error line naming the caller when
-// the scene has none.
-MenusController* menusFor(const Component& caller, const char* op) {
-  MenusController* m = MenusController::Instance();
-  if (!m) Log::error(caller.gameObject().path(), ": no MenusController in the scene for ", op);
-  return m;
-}
 
 void setShown(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -50,6 +44,12 @@ T* panelComponent(const ObjectRef& panel) {
 // ---- MenusController ----
 
 MenusController* MenusController::Instance() { return menusSlot.get(); }
+
+MenusController* MenusController::For(const Component& caller, const char* op) {
+  MenusController* m = Instance();
+  if (!m) Log::error(caller.gameObject().path(), ": no MenusController in the scene for ", op);
+  return m;
+}
 
 void MenusController::onCreate() { menusSlot.claim(this); }
 void MenusController::onDestroy() { menusSlot.release(this); }
@@ -129,6 +129,8 @@ void MenusController::GotoSettings() {
   if (shown_ == Panel::Settings) return;
   beforeSettings_ = shown_ == Panel::None ? Panel::MainMenu : shown_;
   open(Panel::Settings, "GotoSettings");
+  // The settings screen reads the stored settings afresh each time it opens.
+  if (SettingsMenu* s = panelComponent<SettingsMenu>(settingsMenu)) s->Open();
   fadeIn();
 }
 
@@ -168,7 +170,15 @@ void MenusController::Back() {
       GotoLevelSelection();
       return;
     }
-    case Panel::Settings: CloseSettings(); return;
+    case Panel::Settings:
+      // Escape also gives up a key the screen waits for: that press does only that. The
+      // screen's own close hands back through its onClose (CloseSettings).
+      if (SettingsMenu* s = panelComponent<SettingsMenu>(settingsMenu)) {
+        if (!s->waitingForKey()) s->Close();
+        return;
+      }
+      CloseSettings();
+      return;
     // Consent and splash pass on by themselves; the loading screen leads into the level.
     case Panel::Consent:
     case Panel::Splash:
@@ -214,12 +224,12 @@ void ConsentScript::Begin() {
 void ConsentScript::Yes() {
   engine().settings().setInt("IsFirsttime", 1);
   setShown(dialog, false);
-  if (MenusController* m = menusFor(*this, "GotoSplashScreen")) m->GotoSplashScreen();
+  if (MenusController* m = MenusController::For(*this, "GotoSplashScreen")) m->GotoSplashScreen();
 }
 
 void ConsentScript::No() {
   setShown(dialog, false);
-  if (MenusController* m = menusFor(*this, "GotoSplashScreen")) m->GotoSplashScreen();
+  if (MenusController* m = MenusController::For(*this, "GotoSplashScreen")) m->GotoSplashScreen();
 }
 
 void ConsentScript::openPrivacyPolicy() { engine().application().openURL(PrivacyPolicyLink); }
@@ -255,7 +265,7 @@ void Kiv_SplashScreen::onStart() {
 
 Routine Kiv_SplashScreen::Wait() {
   co_await WaitSeconds{WaitTime};
-  if (MenusController* m = menusFor(*this, "GotoMainMenu")) m->GotoMainMenu();
+  if (MenusController* m = MenusController::For(*this, "GotoMainMenu")) m->GotoMainMenu();
 }
 
 void Kiv_SplashScreen::reflect(Reflect<Kiv_SplashScreen>& r) { r.field("WaitTime", &Kiv_SplashScreen::WaitTime); }
@@ -280,7 +290,7 @@ void Kiv_MainMenu::showCoins() {
 
 void Kiv_MainMenu::PlayBtn() {
   flowRequestAd("ins");
-  if (MenusController* m = menusFor(*this, "GotoLevelSelection")) m->GotoLevelSelection();
+  if (MenusController* m = MenusController::For(*this, "GotoLevelSelection")) m->GotoLevelSelection();
 }
 
 void Kiv_MainMenu::Exit() { engine().application().quit(0); }

@@ -34,6 +34,9 @@ class MenusController : public Component {
 
   // The controller of the running menus scene; nullptr outside it.
   static MenusController* Instance();
+  // The same, for a panel's call of `op`: an error line naming the caller and the operation
+  // when the scene has no controller.
+  static MenusController* For(const Component& caller, const char* op);
 
   // ---- Operations (buttons) ----
   void GotoConsentMenu();

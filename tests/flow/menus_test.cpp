@@ -171,7 +171,7 @@ TEST_F(MenusTest, BackLeavesEachPanelTheWayItCame) {
   // The settings screen's Back button goes where it came from too.
   m->GotoLevelSelection();
   m->GotoSettings();
-  ASSERT_TRUE(click("Canvas/SettingsMenu/Back"));
+  ASSERT_TRUE(click("Canvas/SettingsMenu/Window/BackBtn"));
   EXPECT_EQ(panelShown(), "LevelSelection");
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }

@@ -3,7 +3,7 @@
 every screen, the turning ranger of the main menu, the hero stand of the hero selection, and
 one canvas of panels that the menus controller shows one at a time (consent, splash, main
 menu with its help, quit and reset dialogs, level selection, hero selection with its buy
-dialog, loading, and the settings placeholder), with the fader over them.
+dialog, loading, and the settings screen), with the fader over them.
 
     tools/scenes/make_menus.py          # write the scene
     tools/scenes/make_menus.py --check  # exit 1 when the committed scene is stale
@@ -471,12 +471,10 @@ def loading_screen():
 
 
 def settings_menu():
-    """The settings screen's place; its panel is built on its own and goes here."""
-    return screen("SettingsMenu", [], [
-        dim(),
-        bold("Title", "SETTINGS", (0, -60), (800, 70), 52, GOLD, anchor=(0.5, 1)),
-        button("Back", "BACK", (130, 56), (200, 62), STEEL, [menus("CloseSettings")], anchor=(0, 0)),
-    ])
+    """The settings screen (its own template, data/templates/SettingsPanel.json), handing back
+    to the menus controller when it closes."""
+    return {"template": "SettingsPanel", "name": "SettingsMenu",
+            "components": [comp("SettingsMenu", onClose=[menus("CloseSettings")])]}
 
 
 def canvas():
