@@ -225,7 +225,7 @@ void Text::draw(Draw2D& d, Vec4 rect, Color tint, float scale) {
     cache_->text = shown;
     cache_->style = st;
     cache_->box = box;
-    cache_->layout = layoutText(text, st, box);
+    cache_->layout = layoutText(shown, st, box);
   }
   drawTextLayout(d, cache_->layout, st, rect, c, scale);
 }

@@ -289,7 +289,8 @@ int navNeighbour(Vec4 from, const std::vector<NavTarget>& targets, NavDirection 
     const float lo1 = horizontal ? r.y : r.x, hi1 = lo1 + (horizontal ? r.w : r.z);
     const float gap = std::max({0.0f, lo1 - hi0, lo0 - hi1});
     const float side = std::abs(horizontal ? c.y - c0.y : c.x - c0.x);
-    const float score = along + 2.0f * gap;
+    // Buttons in line (their spans across the direction overlap) come before any others.
+    const float score = along + 2.0f * gap + (gap > 0.0f ? 1e6f : 0.0f);
     if (best < 0 || score < bestScore - 0.5f || (std::abs(score - bestScore) <= 0.5f && side < bestSide)) {
       best = static_cast<int>(i);
       bestScore = score;
@@ -624,6 +625,21 @@ UiSystem& installUi(Engine& engine) {
     auto it = ev.find("click");
     if (it == ev.end() || !it->is_string()) return "click: expected an object path text";
     return UiSystem::clickPath(e, it->get<std::string>());
+  });
+  // {"t": 1, "language": "zh"} switches the labels' language (checks of the Chinese screens).
+  auto languageOf = [](const Json& ev) -> std::string {
+    auto it = ev.find("language");
+    const std::string code = it != ev.end() && it->is_string() ? it->get<std::string>() : "";
+    return code == "en" || code == "zh" ? code : "";
+  };
+  ScriptEvents::setChecker("language", [languageOf](Engine&, const Json& ev) -> std::string {
+    return languageOf(ev).empty() ? "language: expected \"en\" or \"zh\"" : "";
+  });
+  ScriptEvents::setHandler("language", [languageOf](Engine&, const Json& ev) -> std::string {
+    const std::string code = languageOf(ev);
+    if (code.empty()) return "language: expected \"en\" or \"zh\"";
+    Localization::setLanguage(code);
+    return "";
   });
   UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(engine));
   // Labels read their translations from this game's data folder.

@@ -148,9 +148,9 @@ class UiSystem : public EngineSystem {
   mutable size_t lastItemCount_ = 0;
 };
 
-// The neighbour of `from` in a direction among `targets`: the nearest rectangle beyond
-// `from`'s centre that way, a sideways gap between the rectangles counting twice; -1 for
-// none.
+// The neighbour of `from` in a direction among `targets`: among the rectangles whose centre
+// lies beyond `from`'s that way, the nearest one in line (overlapping it across the
+// direction), else the nearest with a sideways gap counting twice; -1 for none.
 int navNeighbour(Vec4 from, const std::vector<NavTarget>& targets, NavDirection d);
 
 // Adds the UiSystem (once) and the "click" input-script handler.
