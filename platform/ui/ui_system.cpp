@@ -517,7 +517,8 @@ void UiSystem::handlePointer(const PointerSample& s) {
     return;
   }
 
-  Component* hover = handlerAt(s.pos);
+  // A finger hovers over nothing once lifted (a tapped button would stay lit otherwise).
+  Component* hover = touchHover_ || s.held ? handlerAt(s.pos) : nullptr;
   if (Ref<Component>(hover) != hovered_) {
     if (Component* old = hovered_.get()) handlerOf(old)->onPointerExit(ev);
     hovered_ = Ref<Component>(hover);
@@ -578,6 +579,7 @@ void UiSystem::onFrameBegin(Engine& engine) {
     }
     PointerSample s{in->pointerPosition(), in->pointerHeld(), in->pointerPressed(), in->pointerReleased()};
     lastHeld_ = s.held;
+    touchHover_ = !in->touchSeen();
     handlePointer(s);
     updateNavigation(engine);
   }

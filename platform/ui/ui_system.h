@@ -130,6 +130,7 @@ class UiSystem : public EngineSystem {
   Vec2 screenOverride_{0.0f};
   bool overlayAttached_ = false;
   bool injected_ = false;
+  bool touchHover_ = true;  // false once the screen has been touched: no hover without a held finger
   bool orderChecked_ = false;
   std::vector<std::pair<Vec2, bool>> queue_;
   Vec2 lastPos_{0.0f};

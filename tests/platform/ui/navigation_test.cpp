@@ -127,6 +127,24 @@ TEST_F(Nav, ButtonsShowHoverPressAndFocus) {
   EXPECT_EQ(itemOf(button("B22")->graphic()).tint, (Color{0.5f, 1.0f, 0.5f, 1.0f})) << "focus, the scene's own colour";
 }
 
+TEST_F(Nav, AFingerLeavesNoHoverBehind) {
+  build();
+  Button* b = button("B00");
+  input->setPointer(centreOf("B00"));
+  step(2);
+  EXPECT_EQ(itemOf(b->graphic()).tint, b->highlightedColor) << "the mouse over it";
+  input->setPointer(Vec2(5, 5));
+  input->noteTouch();
+  step(2);
+  input->setPointer(centreOf("B00"), true);
+  step(2);
+  EXPECT_EQ(itemOf(b->graphic()).tint, b->pressedColor);
+  input->setPointer(centreOf("B00"), false);
+  step(2);
+  EXPECT_EQ(clicks, std::vector<std::string>{"B00"});
+  EXPECT_EQ(itemOf(b->graphic()).tint, b->normalColor) << "the tapped button does not stay lit";
+}
+
 TEST_F(Nav, FocusShowsAtTheFirstInputAndLeavesWithThePointer) {
   build();
   step(5);
