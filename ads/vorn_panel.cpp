@@ -71,6 +71,7 @@ void VornPanel::Adapt() {
   if (Text* t = content.get()) {
     t->color = config.color == VornWordColor::WHITE ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
     t->setText(config.content);
+    t->localize = false;  // the notice is shown word for word as configured
   }
   if (Image* c = close.get()) {
     c->sprite = config.close;

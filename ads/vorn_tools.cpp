@@ -47,6 +47,7 @@ void VornTools::ShowToast(const std::string& msg, int fontSize) {
   toast->setParent(&gameObject(), true);
   if (Text* text = toast->getComponentInChildren<Text>(true)) {
     text->setText(msg);
+    text->localize = false;  // toasts show their message as the caller wrote it
     text->fontSize = fontSize;
     // One line per fontSize units: the label's spacing is a multiple of its font's line.
     text->lineSpacing = 1.0f;

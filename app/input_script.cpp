@@ -51,6 +51,10 @@ std::string checkEvent(const std::string& kind, const Json& j) {
     if (n.contains("payload") && !n["payload"].is_string()) return "a native event's \"payload\" must be a text";
     return allowed({"native"});
   }
+  if (kind == "language") {
+    if (!str("language")) return "a language event needs \"language\": \"en\" or \"zh\"";
+    return allowed({"language"});
+  }
   return "unknown event kind";
 }
 }  // namespace

@@ -5,6 +5,9 @@ Rounded rectangles in white (tinted by each image's colour at run time), anti-al
 with a soft one-pixel darker rim. They are meant for sliced images: the corners keep
 their size while the middle stretches (slice borders are the corner radius).
 
+The focus ring (focus_ring.png) is a white outline with a soft glow, drawn by the toolkit
+around the button that keyboard or pad navigation has chosen.
+
 The HUD icons (icon_*.png, 128 x 128) are bold white shapes with a dark outline, drawn
 from signed distances so that every edge is anti-aliased; they sit on the tinted discs of
 the HUD's round buttons and stay readable over sky and street alike. The joystick's ring
@@ -316,6 +319,35 @@ def ring_sprite(size, r, w):
     return rows
 
 
+def focus_ring(size, radius, line, glow):
+    """The keyboard and pad focus outline: a crisp white rounded line with a soft glow on
+    both sides, transparent inside, so it frames a button of any colour. The line's centre
+    runs `glow + line / 2` pixels inside the edge; sliced with a border of radius + glow."""
+    inset = glow + line / 2
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            cover = 0.0
+            for sy in range(4):
+                for sx in range(4):
+                    px = x + (sx + 0.5) / 4
+                    py = y + (sy + 0.5) / 4
+                    # Distance from the line's centre (a rounded rectangle inset by `inset`).
+                    cx = min(max(px, inset + radius), size - inset - radius)
+                    cy = min(max(py, inset + radius), size - inset - radius)
+                    d = abs(math.hypot(px - cx, py - cy) - radius)
+                    if d <= line / 2:
+                        a = 1.0
+                    else:
+                        t = (d - line / 2) / glow
+                        a = 0.45 * max(0.0, 1.0 - t) ** 2
+                    cover += a
+            row.append((255, 255, 255, round(cover / 16 * 255)))
+        rows.append(row)
+    return rows
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "resources", "ui")
     os.makedirs(out, exist_ok=True)
@@ -323,6 +355,9 @@ def main():
     png(os.path.join(out, "panel_rounded.png"), 64, 64, rounded(64, 64, 16, 2.0, 60))
     # Buttons: 48x48, radius 12, a slightly heavier rim.
     png(os.path.join(out, "button_rounded.png"), 48, 48, rounded(48, 48, 12, 3.0, 80))
+    # The focus outline drawn around the button a keyboard or pad has chosen: 64x64, slice
+    # border 24 (line radius 12, 4 pixels of line, 8 of glow each side).
+    png(os.path.join(out, "focus_ring.png"), 64, 64, focus_ring(64, 12, 4.0, 8.0))
     # A plain disc for knobs and round buttons.
     png(os.path.join(out, "disc.png"), 64, 64, rounded(64, 64, 32, 2.0, 60))
     # The joystick's base: a ring with a faint inside (tinted in the scene).

@@ -17,7 +17,7 @@ State& state() {
 }  // namespace
 
 const std::vector<std::string>& ScriptEvents::kinds() {
-  static const std::vector<std::string> k = {"axis", "button", "key", "click", "pointer", "native"};
+  static const std::vector<std::string> k = {"axis", "button", "key", "click", "pointer", "native", "language"};
   return k;
 }
 

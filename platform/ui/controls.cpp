@@ -17,6 +17,7 @@ void ControlGroup::reflect(Reflect<ControlGroup>& r) {
       .field("interactable", &ControlGroup::interactable)
       .field("blocksInput", &ControlGroup::blocksInput)
       .field("ignoreParentGroups", &ControlGroup::ignoreParentGroups)
+      .field("navigable", &ControlGroup::navigable)
       .field("modal", &ControlGroup::modal);
 }
 
@@ -36,15 +37,19 @@ void ControlGroup::onEnable() {
 
 GroupState groupStateOf(const GameObject& object) {
   GroupState s;
+  bool navigationDecided = false;  // a modal panel's groups decide for what is inside it
   for (const GameObject* o = &object; o; o = o->parent()) {
-    bool stop = false;
+    bool stop = false, modal = false;
     for (ControlGroup* g : o->getComponents<ControlGroup>()) {
       if (!g->enabled()) continue;
       s.alpha *= g->alpha;
       s.interactable = s.interactable && g->interactable;
       s.blocksInput = s.blocksInput && g->blocksInput;
+      if (!navigationDecided) s.navigable = s.navigable && g->navigable;
       stop = stop || g->ignoreParentGroups;
+      modal = modal || g->modal;
     }
+    navigationDecided = navigationDecided || modal;
     if (stop) break;
   }
   return s;
@@ -71,12 +76,17 @@ Color Button::currentTint() const { return tintFor(groupStateOf(gameObject()).in
 
 Color Button::tintFor(bool groupsInteractable) const {
   if (!interactable || !groupsInteractable || !isActiveAndEnabled()) return disabledColor;
-  return pressed_ ? pressedColor : normalColor;
+  if (pressed_) return pressedColor;
+  return highlighted() ? highlightedColor : normalColor;
 }
 
 void Button::onPointerDown(const PointerEvent&) { pressed_ = isInteractable(); }
 void Button::onPointerUp(const PointerEvent&) { pressed_ = false; }
-void Button::onPointerExit(const PointerEvent&) { pressed_ = false; }
+void Button::onPointerEnter(const PointerEvent&) { hovered_ = true; }
+void Button::onPointerExit(const PointerEvent&) {
+  pressed_ = false;
+  hovered_ = false;
+}
 void Button::onPointerClick(const PointerEvent&) { click(); }
 
 void Button::reflect(Reflect<Button>& r) {
@@ -84,8 +94,10 @@ void Button::reflect(Reflect<Button>& r) {
       .field("onClick", &Button::onClick)
       .field("targetGraphic", &Button::targetGraphic)
       .field("normalColor", &Button::normalColor)
+      .field("highlightedColor", &Button::highlightedColor)
       .field("pressedColor", &Button::pressedColor)
-      .field("disabledColor", &Button::disabledColor);
+      .field("disabledColor", &Button::disabledColor)
+      .field("pressedScale", &Button::pressedScale);
 }
 
 // ---- Dropdown ----
@@ -175,7 +187,7 @@ void ScrollRect::fitAndClamp() {
   if (fitContentToText) {
     if (Text* t = c->getComponent<Text>()) {
       // The laid-out text decides how tall the content is (its width is kept).
-      const float h = layoutText(t->text, t->style(), Vec2(rt->size().x, 0.0f)).size.y;
+      const float h = layoutText(t->shownText(), t->style(), Vec2(rt->size().x, 0.0f)).size.y;
       if (std::abs(rt->size().y - h) > 0.5f) rt->setSize(Vec2(rt->size().x, h));
     }
   }

@@ -48,6 +48,10 @@ class ControlGroup : public Component {
   // false: the subtree's graphics do not catch the pointer (what is behind gets it).
   bool blocksInput = true;
   bool ignoreParentGroups = false;
+  // false: keyboard and pad navigation leaves the subtree's buttons alone (the gameplay
+  // HUD, whose buttons have their own keys). A modal panel's own groups decide for the
+  // panel: the groups around it do not count.
+  bool navigable = true;
   // A modal panel (pause menu, notice): while its object is up (and its subtree blocks
   // input), the pointer reaches nothing drawn beneath it, anywhere on the screen. A second
   // modal panel that comes on while one is up, outside it, is switched off again with a
@@ -76,6 +80,7 @@ struct GroupState {
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksInput = true;
+  bool navigable = true;
 };
 GroupState groupStateOf(const GameObject& object);
 
@@ -86,8 +91,13 @@ class Button : public Component, public PointerHandler {
   // The graphic tinted by the button's state (default: the first on its object).
   Ref<Graphic> targetGraphic;
   Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+  // Pointer over it, or chosen by keyboard or pad. Tints multiply the graphic's colour, so
+  // values above 1 brighten the game's mid-tone buttons (the result is clamped at white).
+  Color highlightedColor{1.25f, 1.25f, 1.25f, 1.0f};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  // The button and everything on it are drawn this much smaller while held (1: no change).
+  float pressedScale = 0.96f;
 
   // Own flag, enabled and on, and every control group above allows interaction.
   bool isInteractable() const;
@@ -96,6 +106,11 @@ class Button : public Component, public PointerHandler {
   // Returns whether they ran.
   bool click();
   bool pressed() const { return pressed_; }
+  // The pointer is over it or keyboard / pad focus is on it (focus shown).
+  bool highlighted() const { return hovered_ || focused_; }
+  bool focused() const { return focused_; }
+  // Set by the UiSystem as focus moves.
+  void setFocused(bool on) { focused_ = on; }
   // Tint for the target graphic in the current state.
   Color currentTint() const;
   // The same when the control groups above allow interaction or not.
@@ -105,12 +120,18 @@ class Button : public Component, public PointerHandler {
   void onPointerDown(const PointerEvent&) override;
   void onPointerUp(const PointerEvent&) override;
   void onPointerClick(const PointerEvent&) override;
+  void onPointerEnter(const PointerEvent&) override;
   void onPointerExit(const PointerEvent&) override;
-  void onDisable() override { pressed_ = false; }
+  void onDisable() override {
+    pressed_ = false;
+    hovered_ = false;
+  }
   static void reflect(Reflect<Button>& r);
 
  private:
   bool pressed_ = false;
+  bool hovered_ = false;
+  bool focused_ = false;
 };
 
 // A drop-down list: a caption showing the selected option; a click opens the option list

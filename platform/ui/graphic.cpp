@@ -1,5 +1,7 @@
 #include "platform/ui/graphic.h"
 
+#include "platform/core/localization.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -113,6 +115,32 @@ float trianglesArea(const std::vector<Vertex2D>& tris) {
   return area;
 }
 
+void buildSlicedRect(Vec4 rect, Vec4 uv, Vec2 size, Vec4 sliceBorder, float scale, Color c, std::vector<Vertex2D>& out) {
+  // Borders keep their size in canvas units; when the rectangle is smaller than both
+  // borders together they shrink in proportion.
+  float l = sliceBorder.x * scale, b = sliceBorder.y * scale, r = sliceBorder.z * scale, t = sliceBorder.w * scale;
+  if (l + r > rect.z && l + r > 0.0f) {
+    float k = rect.z / (l + r);
+    l *= k;
+    r *= k;
+  }
+  if (t + b > rect.w && t + b > 0.0f) {
+    float k = rect.w / (t + b);
+    t *= k;
+    b *= k;
+  }
+  float xs[4] = {rect.x, rect.x + l, rect.x + rect.z - r, rect.x + rect.z};
+  float ys[4] = {rect.y, rect.y + t, rect.y + rect.w - b, rect.y + rect.w};
+  float du = uv.z - uv.x, dv = uv.w - uv.y;
+  float us[4] = {uv.x, uv.x + du * sliceBorder.x / size.x, uv.z - du * sliceBorder.z / size.x, uv.z};
+  float vs[4] = {uv.y, uv.y + dv * sliceBorder.w / size.y, uv.w - dv * sliceBorder.y / size.y, uv.w};
+  for (int yi = 0; yi < 3; ++yi)
+    for (int xi = 0; xi < 3; ++xi) {
+      if (xs[xi + 1] <= xs[xi] || ys[yi + 1] <= ys[yi]) continue;
+      pushQuad(out, {xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]}, {us[xi + 1], vs[yi + 1]}, c);
+    }
+}
+
 void Image::buildGeometry(Vec4 rect, Color tint, float scale, std::vector<Vertex2D>& out,
                           const Texture*& texture) {
   const auto& s = activeSprite();
@@ -131,33 +159,9 @@ void Image::buildGeometry(Vec4 rect, Color tint, float scale, std::vector<Vertex
     case ImageType::Filled:
       buildFilledRect(rect, uv, c, fillMethod, fillOrigin, fillClockwise, fillAmount, out);
       break;
-    case ImageType::Sliced: {
-      // Borders keep their size in canvas units; when the rectangle is smaller than both
-      // borders together they shrink in proportion.
-      Vec2 size = s ? s->size() : Vec2(1.0f);
-      float l = sliceBorder.x * scale, b = sliceBorder.y * scale, r = sliceBorder.z * scale, t = sliceBorder.w * scale;
-      if (l + r > rect.z && l + r > 0.0f) {
-        float k = rect.z / (l + r);
-        l *= k;
-        r *= k;
-      }
-      if (t + b > rect.w && t + b > 0.0f) {
-        float k = rect.w / (t + b);
-        t *= k;
-        b *= k;
-      }
-      float xs[4] = {rect.x, rect.x + l, rect.x + rect.z - r, rect.x + rect.z};
-      float ys[4] = {rect.y, rect.y + t, rect.y + rect.w - b, rect.y + rect.w};
-      float du = uv.z - uv.x, dv = uv.w - uv.y;
-      float us[4] = {uv.x, uv.x + du * sliceBorder.x / size.x, uv.z - du * sliceBorder.z / size.x, uv.z};
-      float vs[4] = {uv.y, uv.y + dv * sliceBorder.w / size.y, uv.w - dv * sliceBorder.y / size.y, uv.w};
-      for (int yi = 0; yi < 3; ++yi)
-        for (int xi = 0; xi < 3; ++xi) {
-          if (xs[xi + 1] <= xs[xi] || ys[yi + 1] <= ys[yi]) continue;
-          pushQuad(out, {xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]}, {us[xi + 1], vs[yi + 1]}, c);
-        }
+    case ImageType::Sliced:
+      buildSlicedRect(rect, uv, s ? s->size() : Vec2(1.0f), sliceBorder, scale, c, out);
       break;
-    }
   }
 }
 
@@ -185,12 +189,22 @@ TextStyle Text::style() const {
   return s;
 }
 
-TextLayout Text::layout() const {
-  UiPlacement pl = placementOf(gameObject());
-  return layoutText(text, style(), pl.rect.size());
+const std::string& Text::shownText() const {
+  if (!localize) return text;
+  if (shownRevision_ != Localization::revision() || shownSource_ != text) {
+    shownSource_ = text;
+    shown_ = Localization::tr(text);
+    shownRevision_ = Localization::revision();
+  }
+  return shown_;
 }
 
-Vec2 Text::preferredSize() const { return measureText(text, style()); }
+TextLayout Text::layout() const {
+  UiPlacement pl = placementOf(gameObject());
+  return layoutText(shownText(), style(), pl.rect.size());
+}
+
+Vec2 Text::preferredSize() const { return measureText(shownText(), style()); }
 
 void Text::buildGeometry(Vec4, Color, float, std::vector<Vertex2D>&, const Texture*& texture) {
   // Glyphs may sit on several atlas pages; draw() batches them per page.
@@ -200,17 +214,18 @@ void Text::buildGeometry(Vec4, Color, float, std::vector<Vertex2D>&, const Textu
 void Text::draw(Draw2D& d, Vec4 rect, Color tint, float scale) {
   Color c = tintColor(color, tint);
   if (text.empty() || fontSize <= 0 || scale <= 0.0f || c.a <= 0.0f) return;
-  // Labels rarely change: keep the layout until the text, style or box does.
+  // Labels rarely change: keep the layout until the text (or the language), style or box does.
+  const std::string& shown = shownText();
   TextStyle st = style();
   Vec2 box = Vec2(rect.z, rect.w) / scale;
-  if (!cache_ || cache_->text != text || cache_->box != box || cache_->style.face != st.face ||
+  if (!cache_ || cache_->text != shown || cache_->box != box || cache_->style.face != st.face ||
       cache_->style.size != st.size || cache_->style.lineSpacing != st.lineSpacing ||
       cache_->style.alignment != st.alignment || cache_->style.wrap != st.wrap) {
     if (!cache_) cache_ = std::make_shared<LayoutCache>();
-    cache_->text = text;
+    cache_->text = shown;
     cache_->style = st;
     cache_->box = box;
-    cache_->layout = layoutText(text, st, box);
+    cache_->layout = layoutText(shown, st, box);
   }
   drawTextLayout(d, cache_->layout, st, rect, c, scale);
 }
@@ -259,7 +274,8 @@ void Text::reflect(Reflect<Text>& r) {
       .field("fontSize", &Text::fontSize)
       .field("lineSpacing", &Text::lineSpacing)
       .field("alignment", &Text::alignment)
-      .field("wrap", &Text::wrap);
+      .field("wrap", &Text::wrap)
+      .field("localize", &Text::localize);
 }
 
 }  // namespace ts

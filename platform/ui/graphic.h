@@ -95,8 +95,14 @@ class Text : public Graphic {
   float lineSpacing = 1.0f;     // multiple of the font's line height
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;
+  // Shown in the player's language (Localization::tr); texts without an entry (numbers,
+  // names) show as written. false for texts that must stay exactly as written.
+  bool localize = true;
 
   void setText(std::string t) { text = std::move(t); }
+  // What the label shows: the text, translated when `localize` is on. It follows a change
+  // of language at once.
+  const std::string& shownText() const;
   TextStyle style() const;
   // Layout in the label's current rectangle (canvas units, y down from its top-left).
   TextLayout layout() const;
@@ -116,6 +122,8 @@ class Text : public Graphic {
     TextLayout layout;
   };
   std::shared_ptr<LayoutCache> cache_;
+  mutable std::string shownSource_, shown_;
+  mutable int shownRevision_ = -1;
 };
 
 // ---- Geometry helpers (shared with tests) ----
@@ -124,6 +132,10 @@ class Text : public Graphic {
 // (u0, v0, u1, v1) with v0 at the top.
 void buildFilledRect(Vec4 rect, Vec4 uv, Color color, FillMethod method, int origin, bool clockwise,
                      float amount, std::vector<Vertex2D>& out);
+// Triangles of a sliced picture: `size` is the sprite's pixel size, `sliceBorder` (left,
+// bottom, right, top) in sprite pixels kept at `scale` pixels each.
+void buildSlicedRect(Vec4 rect, Vec4 uv, Vec2 size, Vec4 sliceBorder, float scale, Color color,
+                     std::vector<Vertex2D>& out);
 // Area covered by triangles (pixels squared).
 float trianglesArea(const std::vector<Vertex2D>& tris);
 // Draws a text run inside a screen rectangle (pixels), `scale` canvas units -> pixels.

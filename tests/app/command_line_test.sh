@@ -98,6 +98,14 @@ for bad in 'axis|NoSuchAxis|"value":1' 'button|Fly|"down":true' 'key|Esc|"down":
   check "unknown $kind: scene never loads" bash -c "! grep -q 'scene \"Menus\" loaded' '$work/names.txt'"
 done
 
+# The language event switches the labels' language; only "en" and "zh" are known.
+printf '{"t":0.1,"language":"fr"}\n' >"$work/lang.jsonl"
+check "unknown language" run 2 --headless --scene Menus --input "$work/lang.jsonl" --frames 5 --data-dir "$work/data"
+check "unknown language named" has "$work/stderr" "input script \"$work/lang.jsonl\" line 1: language: expected \"en\" or \"zh\""
+printf '{"t":0.1,"language":"zh"}\n' >"$work/lang.jsonl"
+check "language zh" run 0 --headless --scene Menus --input "$work/lang.jsonl" --frames 10 --log "$work/lang.txt" --data-dir "$work/data"
+check "language zh: no warning" bash -c "! grep -q '^[EW] ' '$work/lang.txt'"
+
 # A click on an object path that is not there when it comes due is an error naming the
 # path, and the run stops after that frame with exit code 1: the later click never plays.
 printf '{"t":0.3,"click":"Canvas/NoSuchButton"}\n{"t":1,"click":"Canvas/MainMenu/Buttons/PlayBtn"}\n' >"$work/missing_click.jsonl"

@@ -506,6 +506,16 @@ def label_button(name, label, pos, size, colour, on_click, font_size=22, anchor=
     return o
 
 
+def hud_button(o):
+    """A HUD button whose label is a symbol ("II", "X"): left to the pointer and kept as
+    drawn in every language."""
+    o["components"].append(comp("ControlGroup", navigable=False))
+    for c in o["children"][0]["components"]:
+        if c["type"] == "Text":
+            c["fields"]["localize"] = False
+    return o
+
+
 def gc(op, arg=None):
     call = {"target": "GameController", "component": "Kiv_GameController", "op": op}
     if arg is not None:
@@ -599,8 +609,14 @@ def stick(name="Stick"):
                 key_hint("", "WASD", pos=(0, -128), width=76)]}
 
 
+# The HUD's buttons have their own keys and pad buttons: keyboard and pad navigation of the
+# menus leaves them alone (navigable false), so the arrow keys keep moving the hero.
+def hud_group():
+    return comp("ControlGroup", navigable=False)
+
+
 def controls(name, children, active=True):
-    o = {"name": name, "components": [fill(), comp("ControlGroup")], "children": children}
+    o = {"name": name, "components": [fill(), hud_group()], "children": children}
     if not active:
         o["active"] = False
     return o
@@ -675,7 +691,7 @@ def hud():
         rect(TRANSFORM, (108, 108), (1, 0)), comp("Image", sprite="ui/button_to_car"),
         comp("Button", onClick=[roster("DoTransform")]), comp("ButtonShortcut", buttonName="Transform")],
         "children": [key_hint("Transform", pos=(-46, 46), width=40)]}
-    buttons = {"name": "Buttons", "components": [fill()], "children": [
+    buttons = {"name": "Buttons", "components": [fill(), hud_group()], "children": [
         # The hero's combat controller reads the Special key itself; a shortcut here would
         # start a second special attack on the same press.
         round_button("SpecialBtn", SECOND, 100, [0.95, 0.72, 0.15, 1], "ui/icon_special", on_click=[],
@@ -866,7 +882,7 @@ def canvas():
         tutorial_keys(),
         {"name": "Demo", "components": [rect((112, -300), (192, 318), (0, 1)),
                                         comp("Panel", color=[0.05, 0.07, 0.12, 0.6], sprite="ui/panel_rounded",
-                                             type="Sliced", sliceBorder=[16, 16, 16, 16])],
+                                             type="Sliced", sliceBorder=[16, 16, 16, 16]), hud_group()],
          "children": [text("Title", "Demo", (0, 136), (180, 30), 18)] + [
              label_button(n, l, (0, y), (172, 38), c, a, 17) for n, l, y, c, a in (
                  ("ObjectiveBtn", "Objective done", 95, GREEN, [demo("TaskComplete")]),
@@ -875,8 +891,8 @@ def canvas():
                  ("PauseTimerBtn", "Pause timer", -40, GREY, [demo("PauseTimer")]),
                  ("ResumeTimerBtn", "Resume timer", -85, GREY, [demo("ResumeTimer")]),
                  ("HelpBtn", "Help", -130, GREY, [gc("ShowHelp")]))]},
-        label_button("PauseBtn", "II", (-50, -50), (64, 64), GREY, [gc("PauseGame"), gc("ShowPause")], 26, (1, 1)),
-        label_button("ExitBtn", "X", (50, -50), (64, 64), RED, [gc("ShowExit")], 26, (0, 1)),
+        hud_button(label_button("PauseBtn", "II", (-50, -50), (64, 64), GREY, [gc("PauseGame"), gc("ShowPause")], 26, (1, 1))),
+        hud_button(label_button("ExitBtn", "X", (50, -50), (64, 64), RED, [gc("ShowExit")], 26, (0, 1))),
         panel("PauseMenu", (420, 460), [
             text("Title", "Paused", (0, 175), (400, 50), 36),
             label_button("ResumeBtn", "Resume", (0, 95), (260, 60), GREEN, [gc("ResumeGame"), gc("HidePause")]),

@@ -22,7 +22,7 @@ TEST(UiArt, CommittedSpritesMatchTheGenerator) {
   std::string cmd = "python3 \"" + (root / "tools" / "ui_art.py").string() + "\" \"" + out.string() + "\"";
   if (std::system("python3 -c pass") != 0) GTEST_SKIP() << "no python3";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  for (const char* name : {"panel_rounded.png", "button_rounded.png", "disc.png"}) {
+  for (const char* name : {"panel_rounded.png", "button_rounded.png", "disc.png", "focus_ring.png"}) {
     std::string fresh = bytesOf(out / name);
     EXPECT_FALSE(fresh.empty()) << name;
     EXPECT_EQ(fresh, bytesOf(root / "data" / "resources" / "ui" / name)) << name << ": run tools/ui_art.py";

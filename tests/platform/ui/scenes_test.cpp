@@ -1,6 +1,7 @@
 // The shipped scenes' modal panels through the real pointer hit test: nothing beneath an
 // open pause, help or exit panel (or an ad notice) takes a click, and a second panel does
-// not open over the first.
+// not open over the first. The pause menu driven by keys while the HUD stays out of
+// navigation, and the gameplay screen in Chinese.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ class SceneModalTest : public EngineTest {
     EngineTest::SetUp();
   }
   void TearDown() override {
+    Localization::setLanguage("en");
     EngineTest::TearDown();
     GameManager::resetForNewRun();
   }
@@ -85,6 +87,55 @@ TEST_F(SceneModalTest, NothingBehindTheOpenPausePanelTakesAClick) {
   EXPECT_TRUE(shown("Heroes/Bulwark/Robot"));
   tapOn("Canvas/Demo/ObjectiveBtn");
   EXPECT_EQ(GameManager::Instance().Objectives, 0);
+}
+
+TEST_F(SceneModalTest, ThePauseMenuIsDrivenByKeysWhileTheHudIsLeftToItsOwn) {
+  start("GamePlay");
+  Input* in = engine().system<Input>();
+  auto press = [&](Key k) {
+    in->setKey(k, true);
+    step();
+    in->setKey(k, false);
+    step();
+  };
+  auto focus = [&]() -> std::string {
+    Button* b = ui->focusedButton();
+    return b && ui->focusShown() ? b->gameObject().path() : "";
+  };
+  EXPECT_TRUE(ui->navTargets().empty()) << "during play no HUD button can take the focus";
+  press(Key::UpArrow);
+  press(Key::Return);
+  EXPECT_EQ(focus(), "");
+  EXPECT_FALSE(shown("Canvas/PauseMenu"));
+
+  tapOn("Canvas/PauseBtn");
+  ASSERT_TRUE(shown("Canvas/PauseMenu"));
+  press(Key::DownArrow);
+  EXPECT_EQ(focus(), "Canvas/PauseMenu/ResumeBtn");
+  press(Key::DownArrow);
+  press(Key::DownArrow);
+  EXPECT_EQ(focus(), "Canvas/PauseMenu/MenuBtn");
+  press(Key::UpArrow);
+  press(Key::UpArrow);
+  press(Key::Return);
+  EXPECT_FALSE(shown("Canvas/PauseMenu")) << "Submit pressed Resume";
+  EXPECT_EQ(engine().time().timeScale(), 1.0f);
+  EXPECT_EQ(focus(), "");
+}
+
+TEST_F(SceneModalTest, TheGameplayScreenReadsInChinese) {
+  start("GamePlay");
+  auto label = [&](const std::string& path) { return world().find(path)->getComponent<Text>(); };
+  const std::string instruction = label("Canvas/Instruction")->text;
+  ASSERT_FALSE(instruction.empty());
+  ASSERT_TRUE(Localization::setLanguage("zh"));
+  EXPECT_EQ(label("Canvas/Instruction")->shownText(), Localization::tr(instruction));
+  EXPECT_NE(label("Canvas/Instruction")->shownText(), instruction) << "the level's objective has an entry";
+  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label")->shownText(), "帮助");
+  EXPECT_EQ(label("Canvas/PauseBtn/Label")->shownText(), "II") << "a symbol stays";
+  EXPECT_EQ(label("Canvas/Timer/TimerText")->shownText(), label("Canvas/Timer/TimerText")->text);
+  Localization::setLanguage("en");
+  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label")->shownText(), "Help");
 }
 
 TEST_F(SceneModalTest, APanelOpenedFromCodeWhileAnotherIsUpStaysClosed) {
