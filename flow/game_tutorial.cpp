@@ -8,6 +8,7 @@
 #include "flow/kiv_game_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/input/input.h"
@@ -197,7 +198,8 @@ void AutoType::onStart() {
     hidePanel();
     return;
   }
-  message = Instruction[static_cast<size_t>(level - 1)];
+  // Typed in the player's language: the label never holds the whole English text to translate.
+  message = Localization::tr(Instruction[static_cast<size_t>(level - 1)]);
   label->setText("");
   startRoutine(TypeText());
 }

@@ -282,8 +282,15 @@ void SettingsMenu::refreshBindings() {
   }
   if (!reportedRows_) {
     reportedRows_ = true;
+    const InputMap defaults = shipped();
+    auto padOnly = [&defaults](const std::string& name) {
+      for (const ButtonBinding& d : defaults.buttons)
+        if (d.name == name) return d.keys.empty();
+      return false;
+    };
+    // Buttons that ship with no key (the d-pad's menu moves) have no row.
     for (const ButtonBinding& b : map.buttons)
-      if (!rows->findChild(b.name))
+      if (!rows->findChild(b.name) && !padOnly(b.name))
         Log::warn("SettingsMenu on \"", gameObject().path(), "\": field \"bindingRows\" has no row for the button \"", b.name,
                   "\"; it cannot be rebound here");
   }

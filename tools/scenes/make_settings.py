@@ -127,8 +127,9 @@ def audio_page():
 
 
 def buttons_of_project():
+    """The buttons a key can press: the pad-only ones (the d-pad's menu moves) have no row."""
     project = json.loads(PROJECT.read_text(encoding="utf-8"))
-    return list(project["input"]["buttons"].keys())
+    return [name for name, b in project["input"]["buttons"].items() if b.get("keys", True) != []]
 
 
 def binding_row(button_name, y):

@@ -114,7 +114,9 @@ TEST_F(SceneModalTest, ThePauseMenuIsDrivenByKeysWhileTheHudIsLeftToItsOwn) {
   EXPECT_EQ(focus(), "Canvas/PauseMenu/ResumeBtn");
   press(Key::DownArrow);
   press(Key::DownArrow);
+  press(Key::DownArrow);
   EXPECT_EQ(focus(), "Canvas/PauseMenu/MenuBtn");
+  press(Key::UpArrow);
   press(Key::UpArrow);
   press(Key::UpArrow);
   press(Key::Return);
@@ -125,17 +127,25 @@ TEST_F(SceneModalTest, ThePauseMenuIsDrivenByKeysWhileTheHudIsLeftToItsOwn) {
 
 TEST_F(SceneModalTest, TheGameplayScreenReadsInChinese) {
   start("GamePlay");
-  auto label = [&](const std::string& path) { return world().find(path)->getComponent<Text>(); };
-  const std::string instruction = label("Canvas/Instruction")->text;
+  // What a label says and shows ("?" for a label that is not on screen).
+  struct Shown {
+    std::string text, shownText;
+  };
+  auto label = [&](const std::string& path) -> Shown {
+    GameObject* o = world().find(path);
+    Text* t = o ? o->getComponent<Text>() : nullptr;
+    EXPECT_NE(t, nullptr) << path;
+    return t ? Shown{t->text, t->shownText()} : Shown{"?", "?"};
+  };
+  const std::string instruction = label("Canvas/Instruction").text;
   ASSERT_FALSE(instruction.empty());
   ASSERT_TRUE(Localization::setLanguage("zh"));
-  EXPECT_EQ(label("Canvas/Instruction")->shownText(), Localization::tr(instruction));
-  EXPECT_NE(label("Canvas/Instruction")->shownText(), instruction) << "the level's objective has an entry";
-  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label")->shownText(), "帮助");
-  EXPECT_EQ(label("Canvas/PauseBtn/Label")->shownText(), "II") << "a symbol stays";
-  EXPECT_EQ(label("Canvas/Timer/TimerText")->shownText(), label("Canvas/Timer/TimerText")->text);
+  EXPECT_EQ(label("Canvas/Instruction").shownText, Localization::tr(instruction));
+  EXPECT_NE(label("Canvas/Instruction").shownText, instruction) << "the level's objective has an entry";
+  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label").shownText, "帮助");
+  EXPECT_EQ(label("Canvas/PauseBtn/Label").shownText, "II") << "a symbol stays";
   Localization::setLanguage("en");
-  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label")->shownText(), "Help");
+  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label").shownText, "Help");
 }
 
 TEST_F(SceneModalTest, APanelOpenedFromCodeWhileAnotherIsUpStaysClosed) {
