@@ -10,9 +10,12 @@
 #include <string>
 #include <algorithm>
 
+#include "ads/ads.h"
 #include "flow/flow.h"
 #include "online/online.h"
 #include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/interop/interop.h"
 #include "platform/render/render.h"
 #include "platform/social/social.h"
 #include "platform/ui/ui.h"
@@ -48,6 +51,21 @@ class FlowTest : public EngineTest {
     freshRun();
     EngineTest::SetUp();
     installServices();
+  }
+  // A fresh engine (with `config`) on channel OPPO with the simulated ad SDK, which shows its
+  // ads at once, input and the ad layer: the menus' ad requests can be watched on the SDK.
+  SimAdSdk* startWithSimulatedAds(EngineConfig config) {
+    registerAdsComponents();
+    config.launch["channel"] = "OPPO";
+    makeEngine(config);
+    installServices();
+    installInput(engine());
+    installInterop(engine(), "sim");
+    SimAdSdk* sim = findSimAdSdk(engine());
+    if (!sim) return nullptr;
+    sim->showFrames = false;
+    installAds(engine());
+    return VornAdManager::Instance() ? sim : nullptr;
   }
   void installServices() {
     installAudio(engine(), true);

@@ -72,18 +72,8 @@ class LevelSelectionTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    registerAdsComponents();
-    EngineConfig c;
-    c.launch["channel"] = "OPPO";
-    makeEngine(c);
-    installServices();
-    installInput(engine());
-    installInterop(engine(), "sim");
-    sim = findSimAdSdk(engine());
-    ASSERT_NE(sim, nullptr);
-    sim->showFrames = false;
-    installAds(engine());
-    ASSERT_NE(VornAdManager::Instance(), nullptr) << log->dump();
+    sim = startWithSimulatedAds({});
+    ASSERT_NE(sim, nullptr) << log->dump();
   }
 
   // Progress on disk as a finished game left it; nothing loaded yet in this run.

@@ -97,21 +97,12 @@ class PlayerSelectionTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    registerAdsComponents();
     registerComponent<ClickSound>("PlayerSelectionTestClick");
     EngineConfig c;
-    c.launch["channel"] = "OPPO";
     c.dataRoot = standInDataRoot();
-    makeEngine(c);
-    installServices();
-    installInput(engine());
-    installInterop(engine(), "sim");
-    sim = findSimAdSdk(engine());
-    ASSERT_NE(sim, nullptr);
-    sim->showFrames = false;
-    installAds(engine());
+    sim = startWithSimulatedAds(c);
+    ASSERT_NE(sim, nullptr) << log->dump();
     VornAdManager* m = VornAdManager::Instance();
-    ASSERT_NE(m, nullptr) << log->dump();
     // Every "ins" request shows an interstitial, so each one is seen in the SDK's calls.
     std::erase_if(m->showAdList, [](const VornShowAD& e) { return e.key == "ins"; });
     VornShowAD ins;
