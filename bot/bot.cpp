@@ -23,6 +23,7 @@ constexpr double kPathRefresh = 0.5;      // seconds
 constexpr float kAimTolerance = 5.0f;     // degrees off the enemy the gun still fires
 constexpr float kLookGain = 0.2f;         // look axis per degree of aim error, /3.5 deg a unit
 constexpr float kLookDegreesPerUnit = 3.5f;
+constexpr float kTargetSwitch = 2.0f;     // metres nearer another enemy must be to take over
 
 Vec3 flat(Vec3 v) {
   v.y = 0.0f;
@@ -121,7 +122,13 @@ void Bot::think() {
   hands_.look(0.0f, 0.0f);
 
   const std::string message = view_->tutorialMessage();
+  if (!message.empty()) tutorialSeen_ = now();
   if (!message.empty() && followTutorial(lower(message))) return;
+  if (message.empty() && now() - tutorialSeen_ < 0.5) {
+    // Between two of the tutorial's messages: wait for the next one.
+    hands_.move(0.0f, 0.0f);
+    return;
+  }
 
   const std::vector<BotEnemy> enemies = view_->visibleEnemies();
   if (!enemies.empty()) {
@@ -143,26 +150,44 @@ void Bot::think() {
     }
   }
 
+  // The nearest enemy worth fighting; the one fought last keeps the bot's attention until
+  // another is clearly nearer.
+  const BotEnemy* target = nullptr;
   for (const BotEnemy& e : enemies)
     if (e.shooter || e.distance < kMeleeEngage) {
-      fight(e);
-      return;
+      if (!target) target = &e;
+      if (e.name == targetName_ && e.distance < target->distance + kTargetSwitch) target = &e;
     }
+  if (target) {
+    targetName_ = target->name;
+    fight(*target);
+    return;
+  }
+  targetName_.clear();
 
   stopFighting();
   if (objective_.marker) {
     lastMarker_ = objective_.marker;
-    decide("goto marker " + objective_.markerName);
+    if (distance2d(*objective_.marker, hero_.position) < kMarkerReached) {
+      // On the marker and the objective stays: nothing more to do here but wait.
+      decide("wait on marker " + objective_.markerName);
+    } else {
+      decide("goto marker " + objective_.markerName);
+    }
     goTo(*objective_.marker, 1.0f, true);
     return;
   }
   // No marker on screen: back to where the fight was, else on to the last marker.
-  if (lastEnemyAt_ && now() - lastEnemySeen_ < 15.0 && distance2d(*lastEnemyAt_, hero_.position) > 2.0f) {
+  // Each place is searched once: reached, it is forgotten.
+  if (lastEnemyAt_ && (now() - lastEnemySeen_ > 15.0 || distance2d(*lastEnemyAt_, hero_.position) < 2.0f))
+    lastEnemyAt_.reset();
+  if (lastEnemyAt_) {
     decide("search where enemies were");
     goTo(*lastEnemyAt_, 0.8f, false);
     return;
   }
-  if (lastMarker_ && distance2d(*lastMarker_, hero_.position) > kMarkerReached) {
+  if (lastMarker_ && distance2d(*lastMarker_, hero_.position) < kMarkerReached) lastMarker_.reset();
+  if (lastMarker_) {
     decide("search at the last marker");
     goTo(*lastMarker_, 0.8f, false);
     return;
@@ -285,14 +310,30 @@ void Bot::goTo(Vec3 goal, float speed, bool mayDrive) {
   const float dist = distance2d(goal, hero_.position);
   const std::string ins = lower(objective_.instruction);
   // The giant where the objective asks to stomp; the car where it asks to drive or the way is long.
+  const bool wantGiant = has(ins, "giant") || has(ins, "stomp");
+  if (mayDrive && wantGiant && hero_.form == BotForm::Car && hasButton("TransformBtn") && ready(lastTransform_, 4.0)) {
+    // The giant is called from the robot.
+    hands_.move(0.0f, 0.0f);
+    hands_.tap("Transform");
+    decide("stand up to become the giant");
+    return;
+  }
   if (mayDrive && hero_.form == BotForm::Robot) {
-    if ((has(ins, "giant") || has(ins, "stomp")) && hasButton("GiantBtn") && ready(lastGiant_, 6.0)) {
+    if (wantGiant && hasButton("GiantBtn") && ready(lastGiant_, 6.0)) {
       hands_.move(0.0f, 0.0f);
       hands_.tap("Giant");
       decide("become the giant");
       return;
     }
-    const bool drive = has(ins, "drive") || has(ins, "race") || dist > kDriveDistance;
+    if (wantGiant && !hasButton("GiantBtn") && !giantSought_ && hasButton("TransformBtn") && ready(lastTransform_, 4.0)) {
+      // The giant's button shows once the hero has stood up from its car: change and back.
+      giantSought_ = true;
+      hands_.move(0.0f, 0.0f);
+      hands_.tap("Transform");
+      decide("transform to find the giant");
+      return;
+    }
+    const bool drive = !wantGiant && (has(ins, "drive") || has(ins, "race") || dist > kDriveDistance);
     if (drive && !hero_.aiming && hasButton("TransformBtn") && ready(lastTransform_, 4.0)) {
       hands_.move(0.0f, 0.0f);
       hands_.tap("Transform");

@@ -91,7 +91,9 @@ class Bot : public EngineSystem {
   // Presses and their pauses.
   double lastTransform_ = -1e9, lastGiant_ = -1e9, lastWeapon_ = -1e9, lastAim_ = -1e9;
   double lastSpecial_ = -1e9, lastTutorialAct_ = -1e9, lookUntil_ = -1e9, shootersSeen_ = -1e9;
-  double stuckSince_ = -1.0, reverseUntil_ = -1e9;
+  double stuckSince_ = -1.0, reverseUntil_ = -1e9, tutorialSeen_ = -1e9;
+  std::string targetName_;     // the enemy fought last
+  bool giantSought_ = false;   // changed form once to bring the giant's button up
 };
 
 }  // namespace ts

@@ -170,7 +170,7 @@ class SceneBotView final : public BotView {
     if (!h.present) return out;
     for (BaseBehaviour* e : engine_.world().findAll<BaseBehaviour>()) {
       const GameObject& o = e->gameObject();
-      if (e->isDead() || e->AttackState == State::Dead || !on(&o) || !e->enabled()) continue;
+      if (e->isDead() || e->AttackState == State::Dead || !on(&o)) continue;
       const float d = glm::length(o.position() - h.position);
       if (d > sightRange || !inSight(h, o)) continue;
       out.push_back({o.name(), o.position(), d, dynamic_cast<ShootingBehaviour*>(e) != nullptr});
