@@ -23,6 +23,8 @@ constexpr double kPathRefresh = 0.5;      // seconds
 constexpr float kAimTolerance = 5.0f;     // degrees off the enemy the gun still fires
 constexpr float kLookGain = 0.2f;         // look axis per degree of aim error, /3.5 deg a unit
 constexpr float kLookDegreesPerUnit = 3.5f;
+constexpr float kCarStop = 2.5f;          // metres from the marker the car stops
+constexpr float kDriveTopSpeed = 12.0f;   // m/s
 constexpr float kTargetSwitch = 2.0f;     // metres nearer another enemy must be to take over
 
 Vec3 flat(Vec3 v) {
@@ -168,7 +170,8 @@ void Bot::think() {
   stopFighting();
   if (objective_.marker) {
     lastMarker_ = objective_.marker;
-    if (distance2d(*objective_.marker, hero_.position) < kMarkerReached) {
+    const float reach = hero_.form == BotForm::Car ? kCarStop + 1.0f : kMarkerReached;
+    if (distance2d(*objective_.marker, hero_.position) < reach) {
       // On the marker and the objective stays: nothing more to do here but wait.
       decide("wait on marker " + objective_.markerName);
     } else {
@@ -341,7 +344,7 @@ void Bot::goTo(Vec3 goal, float speed, bool mayDrive) {
       return;
     }
   }
-  if (dist < kMarkerReached * 0.5f) {
+  if (dist < kMarkerReached * 0.5f && hero_.form != BotForm::Car) {
     hands_.move(0.0f, 0.0f);
     return;
   }
@@ -372,9 +375,14 @@ void Bot::steerWalk(Vec3 toward, float speed) {
 
 void Bot::steerDrive(Vec3 toward, float goalDistance) {
   const float angle = yawBetween(hero_.forward, toward - hero_.position);
-  float steer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-  float throttle = std::abs(angle) > 70.0f ? 0.5f : 1.0f;
+  // Gentler wheels at speed, and no faster than the street allows.
+  float steer = std::clamp(angle / (20.0f + 2.0f * hero_.speed), -1.0f, 1.0f);
+  float throttle = std::abs(angle) > 70.0f ? 0.5f : hero_.speed > kDriveTopSpeed ? 0.0f : 1.0f;
   if (goalDistance < 15.0f && hero_.speed > 8.0f) throttle = -0.6f;  // brake into the marker
+  if (goalDistance < kCarStop) {
+    hands_.move(0.0f, hero_.speed > 1.0f ? -1.0f : 0.0f);
+    return;
+  }
   // Stuck against something: back off with the wheels turned the other way.
   if (now() < reverseUntil_) {
     hands_.move(-steer, -1.0f);
