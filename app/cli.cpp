@@ -35,6 +35,10 @@ Options:
   --language NAME      system language the game sees (English, ChineseSimplified, ...)
   --screenshot FILE    write a PNG of the last frame
   --bench              print frame-cost figures at the end
+  --bot                the playing bot plays the level (with --scene GamePlay --level N);
+                       the run ends a few seconds after the level does, with a report
+                       line "BOT level=N result=won|lost ...", exit code 0 when it won
+                       and 3 when it lost or --seconds ran out first
   --help               show this text
 
 Input scripts are checked whole before the run: unknown axis, button or key names are
@@ -42,7 +46,8 @@ exit code 2. A click on an object path that is not there when it comes due stops
 run with exit code 1.
 
 Exit codes: 0 done, 1 the game failed (a scene did not load, the window could not open,
-a script event could not be delivered), 2 bad options or input script.
+a script event could not be delivered), 2 bad options or input script, 3 the bot
+did not win (--bot).
 )";
 }
 
@@ -76,6 +81,7 @@ std::optional<LaunchOptions> parseCommandLine(const std::vector<std::string>& ar
     const std::string& a = args[i];
     if (a == "--headless") o.headless = true;
     else if (a == "--bench") o.bench = true;
+    else if (a == "--bot") o.bot = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--scene" || a == "--input" || a == "--record" || a == "--log" || a == "--data-dir" ||
              a == "--screenshot" || a == "--language") {

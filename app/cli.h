@@ -26,6 +26,7 @@ struct LaunchOptions {
   std::string language;              // system language override
   uint64_t seed = 1;
   bool bench = false;
+  bool bot = false;                  // the playing bot plays the level
   bool help = false;
 };
 

@@ -12,6 +12,7 @@
 #include "app/presentation.h"
 #include "app/register_all.h"
 #include "ads/ads.h"
+#include "bot/bot.h"
 #include "flow/game_settings.h"
 #include "platform/anim/anim.h"
 #include "platform/core/core.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     Engine engine(config);
     // The script player goes first so that the devices it feeds see its events this frame.
     ScriptPlayer* player = nullptr;
+    Bot* bot = nullptr;
     if (!script.empty()) player = &engine.addSystem(std::make_unique<ScriptPlayer>(std::move(script), o.input));
     PresentationOptions p;
     p.headless = o.headless;
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
       installAds(engine);
       // The player's volumes, keys, window and language, before the first scene.
       applyStoredSettings(engine);
+      if (o.bot) bot = &engine.addSystem(std::make_unique<Bot>(engine));
     }
     if (!ready) {
       code = 1;
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
           code = 1;
         } else {
           code = runLoop(engine, o);
+          if (bot) code = bot->finish(code);
           if (player) {
             player->reportUnplayed();
             if (player->failed() && code == 0) code = 1;

@@ -1,0 +1,435 @@
+#include "bot/bot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/log.h"
+
+namespace ts {
+
+namespace {
+
+// How the bot plays.
+constexpr float kMeleeReach = 1.9f;       // metres: close enough to land a blow
+constexpr float kMeleeEngage = 16.0f;     // brawlers nearer than this are fought
+constexpr float kGunRange = 7.0f;         // shooters beyond this get the gun
+constexpr float kLowHealth = 0.4f;        // share of the bar that sends it to a pack
+constexpr float kCornerReached = 0.9f;    // metres
+constexpr float kMarkerReached = 1.2f;    // metres
+constexpr float kDriveDistance = 35.0f;   // metres of way that are worth the car
+constexpr double kPathRefresh = 0.5;      // seconds
+constexpr float kAimTolerance = 5.0f;     // degrees off the enemy the gun still fires
+constexpr float kLookGain = 0.2f;         // look axis per degree of aim error, /3.5 deg a unit
+constexpr float kLookDegreesPerUnit = 3.5f;
+constexpr float kCarStop = 2.5f;          // metres from the marker the car stops
+constexpr float kDriveTopSpeed = 12.0f;   // m/s
+constexpr float kTargetSwitch = 2.0f;     // metres nearer another enemy must be to take over
+
+Vec3 flat(Vec3 v) {
+  v.y = 0.0f;
+  const float l = glm::length(v);
+  return l > 1e-5f ? v / l : Vec3(0.0f);
+}
+
+// Signed angle in degrees from `from` to `to` about the up axis; positive: `to` is to the right.
+float yawBetween(Vec3 from, Vec3 to) {
+  from = flat(from);
+  to = flat(to);
+  const float cross = from.z * to.x - from.x * to.z;
+  return glm::degrees(std::atan2(cross, glm::dot(from, to)));
+}
+
+float pitchOf(Vec3 d) {
+  const float h = std::sqrt(d.x * d.x + d.z * d.z);
+  return glm::degrees(std::atan2(d.y, h));
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool has(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+float distance2d(Vec3 a, Vec3 b) { return glm::length(Vec3(a.x - b.x, 0.0f, a.z - b.z)); }
+
+}  // namespace
+
+Bot::Bot(Engine& engine, std::unique_ptr<BotView> view)
+    : engine_(engine), view_(view ? std::move(view) : makeSceneBotView(engine)), hands_(engine) {}
+
+double Bot::now() const { return engine_.time().unscaledTime(); }
+
+bool Bot::ready(double& last, double cooldown) {
+  if (now() - last < cooldown) return false;
+  last = now();
+  return true;
+}
+
+const BotButton* Bot::button(const std::string& name) const {
+  for (const BotButton& b : buttons_)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+bool Bot::hasButton(const std::string& name) const { return button(name) != nullptr; }
+
+void Bot::decide(const std::string& what) {
+  if (what == decision_) return;
+  decision_ = what;
+  Log::info("BOT: ", what);
+}
+
+void Bot::onFrameEnd(Engine&) {
+  hands_.beginFrame();
+  if (!report_.empty()) {
+    // The end panel has its moment, then the run is over.
+    if (endedAt_ >= 0.0 && now() - endedAt_ >= kEndLinger && !engine_.application().quitRequested())
+      engine_.application().quit(result_);
+    return;
+  }
+  think();
+}
+
+void Bot::think() {
+  if (!view_->inLevel()) {
+    hands_.releaseAll();
+    decide("wait for a level");
+    return;
+  }
+  if (levelSeen_ == 0) {
+    levelSeen_ = view_->level();
+    Log::info("BOT: playing level ", levelSeen_);
+  }
+  const BotEnd end = view_->end();
+  if (end.outcome != BotOutcome::Playing) {
+    onEnded(end);
+    return;
+  }
+  hero_ = view_->hero();
+  objective_ = view_->objective();
+  lastObjective_ = objective_;
+  if (!hero_.present) {
+    // Between two bodies: nothing answers the stick.
+    hands_.move(0.0f, 0.0f);
+    hands_.look(0.0f, 0.0f);
+    hands_.hold("FireBullets", false);
+    decide("wait while the form changes");
+    return;
+  }
+  camera_ = view_->camera();
+  buttons_ = view_->buttons();
+  hands_.look(0.0f, 0.0f);
+
+  const std::string message = view_->tutorialMessage();
+  if (!message.empty()) tutorialSeen_ = now();
+  if (!message.empty() && followTutorial(lower(message))) return;
+  if (message.empty() && now() - tutorialSeen_ < 0.5) {
+    // Between two of the tutorial's messages: wait for the next one.
+    hands_.move(0.0f, 0.0f);
+    return;
+  }
+
+  const std::vector<BotEnemy> enemies = view_->visibleEnemies();
+  if (!enemies.empty()) {
+    lastEnemyAt_ = enemies.front().position;
+    lastEnemySeen_ = now();
+    for (const BotEnemy& e : enemies)
+      if (e.shooter) shootersSeen_ = now();
+  }
+
+  // Hurt, with a pack in sight and nothing at arm's length: heal first.
+  if (hero_.maxHealth > 0.0f && hero_.health < kLowHealth * hero_.maxHealth) {
+    const std::vector<Vec3> packs = view_->visibleHealthPacks();
+    const bool pressed = !enemies.empty() && enemies.front().distance < kMeleeReach;
+    if (!packs.empty() && !pressed) {
+      stopFighting();
+      decide("heal at a health pack");
+      goTo(packs.front(), 1.0f, false);
+      return;
+    }
+  }
+
+  // The nearest enemy worth fighting; the one fought last keeps the bot's attention until
+  // another is clearly nearer.
+  const BotEnemy* target = nullptr;
+  for (const BotEnemy& e : enemies)
+    if (e.shooter || e.distance < kMeleeEngage) {
+      if (!target) target = &e;
+      if (e.name == targetName_ && e.distance < target->distance + kTargetSwitch) target = &e;
+    }
+  if (target) {
+    targetName_ = target->name;
+    fight(*target);
+    return;
+  }
+  targetName_.clear();
+
+  stopFighting();
+  if (objective_.marker) {
+    lastMarker_ = objective_.marker;
+    const float reach = hero_.form == BotForm::Car ? kCarStop + 1.0f : kMarkerReached;
+    if (distance2d(*objective_.marker, hero_.position) < reach) {
+      // On the marker and the objective stays: nothing more to do here but wait.
+      decide("wait on marker " + objective_.markerName);
+    } else {
+      decide("goto marker " + objective_.markerName);
+    }
+    goTo(*objective_.marker, 1.0f, true);
+    return;
+  }
+  // No marker on screen: back to where the fight was, else on to the last marker.
+  // Each place is searched once: reached, it is forgotten.
+  if (lastEnemyAt_ && (now() - lastEnemySeen_ > 15.0 || distance2d(*lastEnemyAt_, hero_.position) < 2.0f))
+    lastEnemyAt_.reset();
+  if (lastEnemyAt_) {
+    decide("search where enemies were");
+    goTo(*lastEnemyAt_, 0.8f, false);
+    return;
+  }
+  if (lastMarker_ && distance2d(*lastMarker_, hero_.position) < kMarkerReached) lastMarker_.reset();
+  if (lastMarker_) {
+    decide("search at the last marker");
+    goTo(*lastMarker_, 0.8f, false);
+    return;
+  }
+  // Nothing to go by: walk on the way it faces, turning slowly to look around.
+  decide("explore");
+  hands_.move(0.0f, 0.6f);
+  hands_.look(0.4f, 0.0f);
+}
+
+bool Bot::followTutorial(const std::string& m) {
+  // The step that wants a place: the marker logic walks there.
+  if (has(m, "reach") || has(m, "ring")) return false;
+  decide("tutorial: " + m.substr(0, m.find(" | ", m.find(" | ") + 3)));
+  hands_.move(0.0f, 0.0f);
+  if (has(m, "look") || has(m, "mouse")) {
+    if (ready(lastTutorialAct_, 1.0)) lookUntil_ = now() + 0.3;
+    hands_.look(now() < lookUntil_ ? 1.0f : 0.0f, 0.0f);
+    return true;
+  }
+  if (has(m, "jump")) {
+    if (ready(lastTutorialAct_, 1.0)) hands_.tap("Jump");
+    return true;
+  }
+  if (has(m, "punch") || has(m, "attack")) {
+    if (ready(lastTutorialAct_, 1.0)) hands_.tap("FireBullets");
+    return true;
+  }
+  const bool toRobot = has(m, "robot") || has(m, "back");
+  if (toRobot || has(m, "transform") || has(m, "car")) {
+    const bool wanted = toRobot ? hero_.form != BotForm::Robot : hero_.form == BotForm::Robot;
+    if (wanted && hasButton("TransformBtn") && ready(lastTransform_, 3.0)) hands_.tap("Transform");
+    return true;
+  }
+  if (has(m, "walk") || has(m, "move")) {
+    hands_.move(0.0f, 1.0f);
+    return true;
+  }
+  return false;
+}
+
+void Bot::stopFighting() {
+  hands_.hold("FireBullets", false);
+  // Out of the aim a while after the last shooter went out of sight, to walk freely.
+  if (hero_.aiming && now() - shootersSeen_ > 2.0 && hasButton("AimBtn") && ready(lastAim_, 1.5)) hands_.tap("Aim");
+}
+
+void Bot::fight(const BotEnemy& target) {
+  // Forms that cannot fight go back to the robot first.
+  if (hero_.form == BotForm::Car) {
+    hands_.move(0.0f, 0.0f);
+    if (hasButton("TransformBtn") && ready(lastTransform_, 3.0)) hands_.tap("Transform");
+    decide("stand up to fight " + target.name);
+    return;
+  }
+  const bool gunReady = hero_.weapon == BotWeapon::Gun || hasButton("GunBtn");
+  if (hero_.form == BotForm::Robot && target.shooter && target.distance > kGunRange && gunReady) gunFight(target);
+  else meleeFight(target);
+}
+
+void Bot::gunFight(const BotEnemy& target) {
+  decide("shoot " + target.name);
+  if (hero_.weapon != BotWeapon::Gun) {
+    hands_.move(0.0f, 0.0f);
+    if (const BotButton* gun = button("GunBtn"); gun && ready(lastWeapon_, 1.0)) hands_.click(gun->path);
+    return;
+  }
+  if (!hero_.aiming) {
+    hands_.move(0.0f, 0.0f);
+    if (hasButton("AimBtn") && ready(lastAim_, 1.5)) hands_.tap("Aim");
+    return;
+  }
+  // Turn the aim onto the enemy's chest, fire once it is on.
+  const Vec3 chest = target.position + Vec3(0.0f, 1.1f, 0.0f);
+  const Vec3 to = chest - camera_.position;
+  const float yawErr = yawBetween(camera_.forward, to);
+  const float pitchErr = pitchOf(to) - pitchOf(camera_.forward);
+  const float k = kLookGain / kLookDegreesPerUnit;
+  hands_.look(std::clamp(yawErr * k, -1.0f, 1.0f), std::clamp(pitchErr * k, -1.0f, 1.0f));
+  const bool onTarget = std::abs(yawErr) < kAimTolerance && std::abs(pitchErr) < kAimTolerance;
+  hands_.hold("FireBullets", onTarget);
+  // Walk in (the aim walks along the view) while far, to call out the area's wave.
+  hands_.move(0.0f, target.distance > 10.0f && std::abs(yawErr) < 30.0f ? 0.5f : 0.0f);
+}
+
+void Bot::meleeFight(const BotEnemy& target) {
+  decide("fight " + target.name);
+  if (hero_.form == BotForm::Robot && hero_.weapon == BotWeapon::Gun) {
+    hands_.hold("FireBullets", false);
+    hands_.move(0.0f, 0.0f);
+    if (const BotButton* fists = button("FistsBtn"); fists && ready(lastWeapon_, 1.0)) hands_.click(fists->path);
+    return;
+  }
+  const float d = distance2d(target.position, hero_.position);
+  if (d > kMeleeReach) {
+    hands_.hold("FireBullets", d < kMeleeReach + 0.8f);
+    if (d > 6.0f) goTo(target.position, 1.0f, false);
+    else steerWalk(target.position, 1.0f);
+    return;
+  }
+  // In reach: face it with a touch of the stick and strike; the special when it is charged.
+  const float off = std::abs(yawBetween(hero_.forward, target.position - hero_.position));
+  steerWalk(target.position, off > 25.0f ? 0.35f : 0.05f);
+  hands_.hold("FireBullets", true);
+  if (hasButton("SpecialBtn") && ready(lastSpecial_, 4.0)) hands_.tap("Special");
+}
+
+Vec3 Bot::nextCorner(Vec3 goal) {
+  if (glm::length(goal - pathGoal_) > 1.0f || now() - pathAt_ > kPathRefresh) {
+    path_ = view_->path(hero_.position, goal);
+    pathGoal_ = goal;
+    pathAt_ = now();
+  }
+  for (const Vec3& c : path_)
+    if (distance2d(c, hero_.position) > kCornerReached) return c;
+  return goal;
+}
+
+void Bot::goTo(Vec3 goal, float speed, bool mayDrive) {
+  const float dist = distance2d(goal, hero_.position);
+  const std::string ins = lower(objective_.instruction);
+  // The giant where the objective asks to stomp; the car where it asks to drive or the way is long.
+  const bool wantGiant = has(ins, "giant") || has(ins, "stomp");
+  if (mayDrive && wantGiant && hero_.form == BotForm::Car && hasButton("TransformBtn") && ready(lastTransform_, 4.0)) {
+    // The giant is called from the robot.
+    hands_.move(0.0f, 0.0f);
+    hands_.tap("Transform");
+    decide("stand up to become the giant");
+    return;
+  }
+  if (mayDrive && hero_.form == BotForm::Robot) {
+    if (wantGiant && hasButton("GiantBtn") && ready(lastGiant_, 6.0)) {
+      hands_.move(0.0f, 0.0f);
+      hands_.tap("Giant");
+      decide("become the giant");
+      return;
+    }
+    if (wantGiant && !hasButton("GiantBtn") && !giantSought_ && hasButton("TransformBtn") && ready(lastTransform_, 4.0)) {
+      // The giant's button shows once the hero has stood up from its car: change and back.
+      giantSought_ = true;
+      hands_.move(0.0f, 0.0f);
+      hands_.tap("Transform");
+      decide("transform to find the giant");
+      return;
+    }
+    const bool drive = !wantGiant && (has(ins, "drive") || has(ins, "race") || dist > kDriveDistance);
+    if (drive && !hero_.aiming && hasButton("TransformBtn") && ready(lastTransform_, 4.0)) {
+      hands_.move(0.0f, 0.0f);
+      hands_.tap("Transform");
+      decide("transform to drive");
+      return;
+    }
+  }
+  if (dist < kMarkerReached * 0.5f && hero_.form != BotForm::Car) {
+    hands_.move(0.0f, 0.0f);
+    return;
+  }
+  const Vec3 corner = nextCorner(goal);
+  if (hero_.form == BotForm::Car) steerDrive(corner, dist);
+  else steerWalk(corner, speed);
+}
+
+void Bot::steerWalk(Vec3 toward, float speed) {
+  const Vec3 dir = flat(toward - hero_.position);
+  if (glm::length(dir) < 0.5f) {
+    hands_.move(0.0f, 0.0f);
+    return;
+  }
+  if (hero_.aiming) {
+    // The aim walks along the view only: turn the view onto the way, then walk.
+    const float yawErr = yawBetween(camera_.forward, dir);
+    hands_.look(std::clamp(yawErr * kLookGain / kLookDegreesPerUnit, -1.0f, 1.0f), 0.0f);
+    hands_.move(0.0f, std::abs(yawErr) < 30.0f ? speed * 0.6f : 0.0f);
+    return;
+  }
+  // The stick is relative to the camera's heading.
+  Vec3 f = flat(camera_.forward);
+  if (glm::length(f) < 0.5f) f = hero_.forward;
+  const Vec3 r(f.z, 0.0f, -f.x);
+  hands_.move(glm::dot(dir, r) * speed, glm::dot(dir, f) * speed);
+}
+
+void Bot::steerDrive(Vec3 toward, float goalDistance) {
+  const float angle = yawBetween(hero_.forward, toward - hero_.position);
+  // Gentler wheels at speed, and no faster than the street allows.
+  float steer = std::clamp(angle / (20.0f + 2.0f * hero_.speed), -1.0f, 1.0f);
+  float throttle = std::abs(angle) > 70.0f ? 0.5f : hero_.speed > kDriveTopSpeed ? 0.0f : 1.0f;
+  if (goalDistance < 15.0f && hero_.speed > 8.0f) throttle = -0.6f;  // brake into the marker
+  if (goalDistance < kCarStop) {
+    hands_.move(0.0f, hero_.speed > 1.0f ? -1.0f : 0.0f);
+    return;
+  }
+  // Stuck against something: back off with the wheels turned the other way.
+  if (now() < reverseUntil_) {
+    hands_.move(-steer, -1.0f);
+    return;
+  }
+  if (hero_.speed < 0.5f && throttle > 0.0f) {
+    if (stuckSince_ < 0.0) stuckSince_ = now();
+    if (now() - stuckSince_ > 2.5) {
+      reverseUntil_ = now() + 1.5;
+      stuckSince_ = -1.0;
+    }
+  } else {
+    stuckSince_ = -1.0;
+  }
+  hands_.move(steer, throttle);
+}
+
+std::string Bot::reportLine(const std::string& result, const std::string& reason) const {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", now());
+  const BotHero h = view_->hero();
+  const BotObjective o = view_->inLevel() ? view_->objective() : lastObjective_;
+  return "BOT level=" + std::to_string(view_->inLevel() ? view_->level() : levelSeen_) + " result=" + result +
+         " reason=" + reason + " seconds=" + seconds +
+         " health=" + std::to_string(static_cast<int>(std::lround(std::max(0.0f, h.health)))) +
+         " objectives=" + std::to_string(o.done) + "/" + std::to_string(o.count);
+}
+
+void Bot::onEnded(const BotEnd& end) {
+  hands_.releaseAll();
+  const bool won = end.outcome == BotOutcome::Won;
+  result_ = won ? 0 : kLostExitCode;
+  endedAt_ = now();
+  decide(won ? "level won" : "level lost");
+  report_ = reportLine(won ? "won" : "lost", end.reason.empty() ? "unknown" : end.reason);
+  Log::info(report_);
+}
+
+int Bot::finish(int loopCode) {
+  if (report_.empty()) {
+    hands_.releaseAll();
+    result_ = kLostExitCode;
+    report_ = reportLine("lost", "timeout");
+    Log::info(report_);
+  }
+  if (loopCode != 0 && loopCode != kLostExitCode) return loopCode;
+  return result_;
+}
+
+}  // namespace ts
