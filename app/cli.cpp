@@ -35,6 +35,10 @@ Options:
   --language NAME      system language the game sees (English, ChineseSimplified, ...)
   --screenshot FILE    write a PNG of the last frame
   --bench              print frame-cost figures at the end
+  --hash               print the state hash at the end, "HASH <16 hex digits>": a hash
+                       over every object's pose, every component's fields, the clocks,
+                       the randomness and the game's progress; the same seed and input
+                       script give the same hash
   --bot                the playing bot plays the level (with --scene GamePlay --level N);
                        the run ends a few seconds after the level does, with a report
                        line "BOT level=N result=won|lost ...", exit code 0 when it won
@@ -82,6 +86,7 @@ std::optional<LaunchOptions> parseCommandLine(const std::vector<std::string>& ar
     if (a == "--headless") o.headless = true;
     else if (a == "--bench") o.bench = true;
     else if (a == "--bot") o.bot = true;
+    else if (a == "--hash") o.hash = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--scene" || a == "--input" || a == "--record" || a == "--log" || a == "--data-dir" ||
              a == "--screenshot" || a == "--language") {

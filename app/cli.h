@@ -27,6 +27,7 @@ struct LaunchOptions {
   uint64_t seed = 1;
   bool bench = false;
   bool bot = false;                  // the playing bot plays the level
+  bool hash = false;                 // print the final state hash
   bool help = false;
 };
 

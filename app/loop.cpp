@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/presentation.h"
 #include "platform/core/core.h"
@@ -41,6 +43,12 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
   engine.profile().enabled = o.bench;
   if (o.headless && !o.frames && !o.seconds)
     Log::info("headless run with no --frames or --seconds: it runs until the game quits (Ctrl-C stops it)");
+  // TITANSHIFT_HASH_FRAMES=1 logs the state hash after every frame ("HASH frame N ..."),
+  // =types adds one line per component type: two runs that should agree show the first
+  // frame, and the kind of component, where they part.
+  const char* hashFrames = std::getenv("TITANSHIFT_HASH_FRAMES");
+  const bool hashEachFrame = hashFrames && *hashFrames && std::string_view(hashFrames) != "0";
+  const bool hashTypes = hashEachFrame && std::string_view(hashFrames) == "types";
   for (;;) {
     float dt = o.dt;
     if (!o.headless) {
@@ -51,6 +59,12 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
     }
     engine.frame(dt);
     ++frames;
+    if (hashEachFrame) {
+      Log::info("HASH frame ", frames, " ", hashHex(stateHash(engine)));
+      if (hashTypes)
+        for (const auto& [type, hash] : stateHashByComponentType(engine.world()))
+          Log::info("HASH frame ", frames, " ", type, " ", hashHex(hash));
+    }
     if (engine.application().quitRequested()) break;
     if (o.frames && frames >= *o.frames) break;
     if (o.seconds && engine.time().unscaledTime() + 1e-6 >= *o.seconds) break;

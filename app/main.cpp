@@ -169,6 +169,12 @@ int main(int argc, char** argv) {
           code = 1;
         } else {
           code = runLoop(engine, o);
+          if (o.hash) {
+            const std::string hash = hashHex(stateHash(engine));
+            std::printf("HASH %s\n", hash.c_str());
+            std::fflush(stdout);
+            Log::info("HASH ", hash);
+          }
           if (bot) code = bot->finish(code);
           if (player) {
             player->reportUnplayed();

@@ -1,5 +1,7 @@
 #include "flow/flow.h"
 
+#include "platform/core/state_hash.h"
+
 namespace ts {
 
 void registerFlowComponents() {
@@ -25,6 +27,30 @@ void registerFlowComponents() {
   registerComponent<SceneLoader>("SceneLoader");
   registerComponent<ScreenFader>("ScreenFader");
   registerComponent<Fader>("Fader");
+  addFlowStateHashSources();
+}
+
+void addFlowStateHashSources() {
+  // The game state and the progress record live outside the world; a run's state hash
+  // covers them too.
+  StateHash::addSource("GameManager", [] {
+    const GameManager& g = GameManager::Instance();
+    Json j = Json::object();
+    j["gameStarted"] = GameManager::gameStarted;
+    j["Initialized"] = g.Initialized;
+    j["CurrentLevel"] = g.CurrentLevel;
+    j["CurrentPlayer"] = g.CurrentPlayer;
+    j["GameStatus"] = g.GameStatus;
+    j["Objectives"] = g.Objectives;
+    j["SessionStatus"] = g.SessionStatus;
+    j["isTransforming"] = g.isTransforming;
+    j["launchPresetsApplied"] = g.launchPresetsApplied;
+    return j;
+  });
+  StateHash::addSource("SaveData", [] {
+    const SaveData* d = SaveData::Instance.peek();
+    return d ? Kiv_SaveLoad::toJson(*d) : Json();
+  });
 }
 
 }  // namespace ts

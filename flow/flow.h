@@ -24,6 +24,9 @@ namespace ts {
 // Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, the menus scene's MenusController,
 // ConsentScript, Kiv_SplashScreen, Kiv_MainMenu, Turntable and LockBadge, SceneLoader,
 // ScreenFader and Fader, SettingsMenu, GameTutorial, TutorialTrigger, TutorialInput, AutoType
-// and CountDown.
+// and CountDown; and adds the flow's state hash sources.
 void registerFlowComponents();
+// The game state (GameManager) and the progress record (SaveData) as sources of the state
+// hash ("GameManager", "SaveData").
+void addFlowStateHashSources();
 }  // namespace ts

@@ -24,6 +24,7 @@
 #include "platform/core/script_events.h"
 #include "platform/core/settings.h"
 #include "platform/core/single.h"
+#include "platform/core/state_hash.h"
 #include "platform/core/time.h"
 #include "platform/core/value.h"
 #include "platform/core/world.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one seeded source of randomness. Same seed, same sequence, on every run.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/core/math.h"
@@ -21,6 +22,8 @@ class Random {
   Vec2 insideUnitCircle();
   Vec3 insideUnitSphere();
   Vec3 onUnitSphere();
+  // The generator's whole state (what the next numbers depend on).
+  std::array<uint64_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
 
  private:
   uint64_t next();

@@ -35,7 +35,7 @@ has() { grep -qF -- "$2" "$1"; }
 
 # --help lists every option.
 check "help exits 0" run 0 --help
-for opt in --headless --scene --level --hero --frames --seconds --dt --input --record --log --data-dir --seed --channel --ad-sdk --screenshot --bench --help; do
+for opt in --headless --scene --level --hero --frames --seconds --dt --input --record --log --data-dir --seed --channel --ad-sdk --screenshot --bench --hash --help; do
   check "help lists $opt" has "$work/stdout" "$opt"
 done
 

@@ -66,5 +66,19 @@ TEST_F(GameStateTest, DemoButtonsForwardToTheGameState) {
   EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
 }
 
+// The game state and the progress record live outside the world; the state hash must see
+// them change all the same.
+TEST_F(GameStateTest, TheStateHashCoversTheGameStateAndTheProgressRecord) {
+  const uint64_t base = stateHash(engine());
+  GameManager::Instance().Objectives = 3;
+  const uint64_t objectives = stateHash(engine());
+  EXPECT_NE(objectives, base) << "GameManager's objectives";
+  SaveData::Instance.set(std::make_shared<SaveData>());
+  const uint64_t record = stateHash(engine());
+  EXPECT_NE(record, objectives) << "a live progress record";
+  SaveData::Instance->creditCoins(50);
+  EXPECT_NE(stateHash(engine()), record) << "the record's coins";
+}
+
 }  // namespace
 }  // namespace ts::test
