@@ -231,6 +231,14 @@ void Kiv_GameController::ActivateFinishPoint() {
   ShowInstruction();
 }
 
+GameObject* Kiv_GameController::currentFinishPoint(int* number) {
+  Level_Data* lv = level();
+  if (!lv || levelEnded_ || GameManager::Instance().Objectives < 1) return nullptr;
+  if (FinishCount < 1 || FinishCount > static_cast<int>(lv->Objectives.size())) return nullptr;
+  if (number) *number = FinishCount;
+  return lv->Objectives[static_cast<size_t>(FinishCount - 1)].FinishPoint.get();
+}
+
 void Kiv_GameController::ShowInstruction() {
   Level_Data* lv = level();
   if (!lv || FinishCount < 0 || FinishCount >= static_cast<int>(lv->Objectives.size())) return;

@@ -288,6 +288,50 @@ TEST_F(GamePlaySceneTest, TheSpecialKeyWaitsForTheButtonsRecharge) {
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 
+// Level 4's two markers finish their objectives when the hero arrives: the hidden one ahead
+// takes nothing, the current one reports once however long the robot stands on it, and the
+// car counts as the hero. The hero is put on each marker as a teleport would.
+TEST_F(GamePlaySceneTest, TheHeroArrivingOnTheCurrentMarkerFinishesItsObjectiveOnce) {
+  std::ofstream(tmp / "none.jsonl") << "";
+  start(4, "none.jsonl", tmp, true);
+  play(0.5f);
+  GameManager& gm = GameManager::Instance();
+  ASSERT_EQ(gm.Objectives, 2);
+  EXPECT_EQ(text("Canvas/Instruction"), "Drive to the crossing");
+  auto put = [&](const char* body, const char* marker) {
+    GameObject* b = obj(body);
+    ASSERT_TRUE(b && obj(marker));
+    b->getComponent<PhysicsBody>()->setPosition(obj(marker)->position() + Vec3{0.0f, 0.3f, 0.0f});
+    b->getComponent<PhysicsBody>()->setVelocity(Vec3{0.0f});
+  };
+  auto reports = [&](const char* marker) { return obj(marker)->getComponent<ObjectiveTrigger>()->reported(); };
+
+  put("Heroes/Ranger/Robot", "Levels/Level4/FarEnd");
+  play(0.5f);
+  EXPECT_EQ(gm.Objectives, 2) << "the far end's objective is not current yet";
+  EXPECT_EQ(reports("Levels/Level4/FarEnd"), 0);
+
+  put("Heroes/Ranger/Robot", "Levels/Level4/CrossStreet");
+  play(1.5f);
+  EXPECT_EQ(gm.Objectives, 1);
+  EXPECT_EQ(reports("Levels/Level4/CrossStreet"), 1) << "standing on it reports once";
+  EXPECT_EQ(text("Canvas/Instruction"), "Race to the end of the street");
+  EXPECT_FALSE(shown("Levels/Level4/CrossStreet"));
+  EXPECT_TRUE(shown("Levels/Level4/FarEnd"));
+
+  ASSERT_EQ(UiSystem::clickPath(engine(), "Canvas/Buttons/TransformBtn"), "");
+  play(3.5f);  // the change into the car
+  ASSERT_TRUE(shown("Heroes/Ranger/Form"));
+  put("Heroes/Ranger/Form", "Levels/Level4/FarEnd");
+  play(0.5f);
+  EXPECT_EQ(gm.Objectives, 0) << "the car counts as the hero";
+  EXPECT_EQ(reports("Levels/Level4/FarEnd"), 1);
+  play(2.0f);
+  EXPECT_TRUE(shown("Canvas/LevelComplete"));
+  EXPECT_EQ(reports("Levels/Level4/FarEnd"), 1);
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+}
+
 TEST_F(GamePlaySceneTest, PauseMenuHelpAndExitPanels) {
   start(1, "flow_win_level1.jsonl");
   step(1);

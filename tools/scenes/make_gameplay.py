@@ -946,11 +946,23 @@ def canvas():
 
 # ---- Levels -----------------------------------------------------------------------------
 
+# The trigger of a destination marker: the hero's body (robot, car, cat or giant) arriving
+# on it finishes the objective it marks. Layer 2, so that the camera's and the feet's rays
+# pass through it; the sphere's radius is scaled by the disc's width.
+MARKER_LAYER = 2
+
+
+def marker_trigger(radius):
+    return [comp("SphereShape", radius=radius, isTrigger=True), comp("ObjectiveTrigger")]
+
+
 def marker(name, pos, colour, active=True):
-    """A glowing disc on the street with a beam of light above it."""
-    o = {"name": name, "position": list(pos), "scale": [2.4, 0.1, 2.4],
+    """A glowing disc on the street with a beam of light above it; the hero arriving on it
+    (a 2.4 m sphere, wide enough for a car stopping over it) finishes its objective."""
+    o = {"name": name, "position": list(pos), "scale": [2.4, 0.1, 2.4], "layer": MARKER_LAYER,
          "components": [comp("MeshFilter", primitive="Cylinder"),
-                        comp("MeshRenderer", materials=[{"color": colour, "unlit": True}], castShadows=False)],
+                        comp("MeshRenderer", materials=[{"color": colour, "unlit": True}], castShadows=False)]
+         + marker_trigger(1.0),
          "children": [{"name": "Beam", "position": [0, 120, 0], "scale": [0.15, 240, 0.15],
                        "components": [comp("MeshFilter", primitive="Cylinder"),
                                       comp("MeshRenderer", materials=[{"color": [colour[0], colour[1], colour[2], 0.35],
