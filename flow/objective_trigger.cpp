@@ -17,10 +17,15 @@ bool within(const GameObject* o, const GameObject* root) {
 bool heroBody(const GameObject& o) { return o.compareTag("Player") || o.layer() == ObjectiveTrigger::kPlayerLayer; }
 }  // namespace
 
-bool ObjectiveTrigger::counts(Collider& other) {
-  if (heroBody(other.gameObject())) return true;
-  const PhysicsBody* body = other.attachedBody();
-  return body && heroBody(body->gameObject());
+bool ObjectiveTrigger::counts(Collider& other) const {
+  const GameObject* o = &other.gameObject();
+  if (!heroBody(*o)) {
+    const PhysicsBody* body = other.attachedBody();
+    if (!body || !heroBody(body->gameObject())) return false;
+    o = &body->gameObject();
+  }
+  const GameObject* only = hero.get();
+  return !only || within(o, only);
 }
 
 void ObjectiveTrigger::touched(Collider& other) {
@@ -31,11 +36,17 @@ void ObjectiveTrigger::touched(Collider& other) {
   if (!marker || number == reportedFor_ || !marker->activeInHierarchy() || !within(&gameObject(), marker)) return;
   reportedFor_ = number;
   ++reported_;
+  for (const ObjectRef& r : show)
+    if (GameObject* g = r.get()) g->setActive(true);
   GameManager::Instance().TaskComplete();
 }
 
 void ObjectiveTrigger::onTriggerEnter(Collider& other, Collider& /*self*/) { touched(other); }
 // The hero may already stand on the marker when its objective comes up.
 void ObjectiveTrigger::onTriggerStay(Collider& other, Collider& /*self*/) { touched(other); }
+
+void ObjectiveTrigger::reflect(Reflect<ObjectiveTrigger>& r) {
+  r.field("hero", &ObjectiveTrigger::hero).field("show", &ObjectiveTrigger::show);
+}
 
 }  // namespace ts
