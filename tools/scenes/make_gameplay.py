@@ -1214,7 +1214,7 @@ def gun_street(base="Levels/Level3"):
                      [(-3.5, 0, 4), (3.5, 0, 4), (0, 0, 7), (-1.5, 0, 1)], "GunPatrol", AMBER, base),
     ]
     objs += [shooter(n, k, p, y, "GunPatrol", base) for n, k, p, y in GUN_WAVE]
-    objs.append(marker("Checkpoint", (0, 0.05, 20), GOLD, False))
+    objs.append(marker("Checkpoint", (2.0, 0.05, 20), GOLD, False))
     return objs + checkpoint()
 
 
@@ -1279,7 +1279,7 @@ def tornado_crossing(base="Levels/Level5"):
                                                    endColor=[0.3, 0.32, 0.38, 0], emissionRate=90)]},
                       "Veil": {"components": [comp("ParticleEffect", startColor=[0.46, 0.48, 0.53, 0.7],
                                                    endColor=[0.4, 0.42, 0.46, 0])]}}}]})
-    objs.append(marker("TaxiRank", (0, 0.05, 40), GOLD, False))
+    objs.append(marker("TaxiRank", (1.0, 0.05, 46), GOLD, False))
     return objs + mast()
 
 
