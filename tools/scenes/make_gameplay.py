@@ -1247,13 +1247,16 @@ def swap_plaza():
 
 
 def mast():
-    """Level 5's landmark: a radio mast on the corner of the crossing, its red light on top."""
-    steel = [0.72, 0.74, 0.78, 1]
-    out = [cylinder("MastPole", (-8.5, 9, 27.5), (0.45, 9, 0.45), steel),
-           box("MastBase", (-8.5, 0.4, 27.5), (1.6, 0.8, 1.6), [0.35, 0.36, 0.4, 1], True),
-           cylinder("MastLight", (-8.5, 18.3, 27.5), (0.6, 0.3, 0.6), [1, 0.15, 0.1, 1], True)]
-    for i, y in enumerate((6, 11, 15.5)):
-        out.append(box(f"MastArm{i}", (-8.5, y, 27.5), (3.2 - i * 0.7, 0.15, 0.15), steel))
+    """Level 5's landmark: a red and white radio mast on the corner of the crossing, its
+    light on top."""
+    red, white = [0.85, 0.16, 0.12, 1], [0.95, 0.95, 0.95, 1]
+    x, z = -8.5, 27.5
+    out = [box("MastBase", (x, 0.4, z), (1.8, 0.8, 1.8), [0.35, 0.36, 0.4, 1], True)]
+    for i in range(7):  # 3 m bands (the cylinder is 1 m tall at scale 1)
+        out.append(cylinder(f"MastBand{i}", (x, 0.8 + 1.5 + i * 3, z), (0.8, 3, 0.8), red if i % 2 == 0 else white))
+    out.append(cylinder("MastLight", (x, 21.95, z), (1.0, 0.3, 1.0), [1, 0.2, 0.1, 1], True))
+    for i, y in enumerate((7, 13, 18.5)):
+        out.append(box(f"MastArm{i}", (x, y, z), (3.6 - i * 0.8, 0.2, 0.2), [0.3, 0.3, 0.34, 1]))
     return out
 
 
