@@ -13,6 +13,7 @@ namespace {
 
 // How the bot plays.
 constexpr float kMeleeReach = 1.9f;       // metres: close enough to land a blow
+constexpr float kGiantReach = 5.5f;       // the same for the giant, three times a hero
 constexpr float kMeleeEngage = 16.0f;     // brawlers nearer than this are fought
 constexpr float kGunRange = 7.0f;         // shooters beyond this get the gun
 constexpr float kLowHealth = 0.4f;        // share of the bar that sends it to a pack
@@ -25,6 +26,7 @@ constexpr float kLookGain = 0.2f;         // look axis per degree of aim error, 
 constexpr float kLookDegreesPerUnit = 3.5f;
 constexpr float kCarStop = 2.5f;          // metres from the marker the car stops
 constexpr float kDriveTopSpeed = 12.0f;   // m/s
+constexpr double kSwapPause = 2.0;        // seconds between two swaps on a marker
 constexpr float kTargetSwitch = 2.0f;     // metres nearer another enemy must be to take over
 
 Vec3 flat(Vec3 v) {
@@ -172,7 +174,13 @@ void Bot::think() {
     lastMarker_ = objective_.marker;
     const float reach = hero_.form == BotForm::Car ? kCarStop + 1.0f : kMarkerReached;
     if (distance2d(*objective_.marker, hero_.position) < reach) {
-      // On the marker and the objective stays: nothing more to do here but wait.
+      // On the marker and the objective stays. One that asks for a swap wants another hero
+      // on it: the next one, until it takes; else nothing more to do here but wait.
+      if (has(lower(objective_.instruction), "swap") && hasButton("SwapBtn") && ready(lastSwap_, kSwapPause)) {
+        hands_.tap("Swap");
+        decide("swap hero on marker " + objective_.markerName);
+        return;
+      }
       decide("wait on marker " + objective_.markerName);
     } else {
       decide("goto marker " + objective_.markerName);
@@ -285,8 +293,9 @@ void Bot::meleeFight(const BotEnemy& target) {
     return;
   }
   const float d = distance2d(target.position, hero_.position);
-  if (d > kMeleeReach) {
-    hands_.hold("FireBullets", d < kMeleeReach + 0.8f);
+  const float reach = hero_.form == BotForm::Giant ? kGiantReach : kMeleeReach;
+  if (d > reach) {
+    hands_.hold("FireBullets", d < reach + 0.8f);
     if (d > 6.0f) goTo(target.position, 1.0f, false);
     else steerWalk(target.position, 1.0f);
     return;

@@ -89,7 +89,7 @@ class Bot : public EngineSystem {
   double lastEnemySeen_ = -1e9;
 
   // Presses and their pauses.
-  double lastTransform_ = -1e9, lastGiant_ = -1e9, lastWeapon_ = -1e9, lastAim_ = -1e9;
+  double lastTransform_ = -1e9, lastGiant_ = -1e9, lastSwap_ = -1e9, lastWeapon_ = -1e9, lastAim_ = -1e9;
   double lastSpecial_ = -1e9, lastTutorialAct_ = -1e9, lookUntil_ = -1e9, shootersSeen_ = -1e9;
   double stuckSince_ = -1.0, reverseUntil_ = -1e9, tutorialSeen_ = -1e9;
   std::string targetName_;     // the enemy fought last

@@ -16,6 +16,7 @@ void registerFlowComponents() {
   registerComponent<GameTutorial>("GameTutorial");
   registerComponent<TutorialTrigger>("TutorialTrigger");
   registerComponent<TutorialInput>("TutorialInput");
+  registerComponent<ObjectiveTrigger>("ObjectiveTrigger");
   registerComponent<AutoType>("AutoType");
   registerComponent<CountDown>("CountDown");
   registerComponent<MenusController>("MenusController");

@@ -13,6 +13,7 @@
 #include "flow/kiv_save_load.h"
 #include "flow/kiv_store.h"
 #include "flow/level_records.h"
+#include "flow/objective_trigger.h"
 #include "flow/menus_controller.h"
 #include "flow/save_data.h"
 #include "flow/scene_loader.h"
@@ -23,8 +24,8 @@ namespace ts {
 // Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_PlayerSelection,
 // Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, the menus scene's MenusController,
 // ConsentScript, Kiv_SplashScreen, Kiv_MainMenu, Turntable and LockBadge, SceneLoader,
-// ScreenFader and Fader, SettingsMenu, GameTutorial, TutorialTrigger, TutorialInput, AutoType
-// and CountDown; and adds the flow's state hash sources.
+// ScreenFader and Fader, SettingsMenu, GameTutorial, TutorialTrigger, TutorialInput,
+// ObjectiveTrigger, AutoType and CountDown; and adds the flow's state hash sources.
 void registerFlowComponents();
 // The game state (GameManager) and the progress record (SaveData) as sources of the state
 // hash ("GameManager", "SaveData").

@@ -231,11 +231,22 @@ void Kiv_GameController::ActivateFinishPoint() {
   ShowInstruction();
 }
 
+GameObject* Kiv_GameController::currentFinishPoint(int* number) {
+  Level_Data* lv = level();
+  if (!lv || levelEnded_ || GameManager::Instance().Objectives < 1) return nullptr;
+  if (FinishCount < 1 || FinishCount > static_cast<int>(lv->Objectives.size())) return nullptr;
+  if (number) *number = FinishCount;
+  return lv->Objectives[static_cast<size_t>(FinishCount - 1)].FinishPoint.get();
+}
+
 void Kiv_GameController::ShowInstruction() {
   Level_Data* lv = level();
   if (!lv || FinishCount < 0 || FinishCount >= static_cast<int>(lv->Objectives.size())) return;
-  if (Text* t = Game_Elements.InstructionText.get()) t->setText(lv->Objectives[static_cast<size_t>(FinishCount)].Instruction);
+  const std::string& instruction = lv->Objectives[static_cast<size_t>(FinishCount)].Instruction;
+  if (Text* t = Game_Elements.InstructionText.get()) t->setText(instruction);
   ++FinishCount;
+  // One line per objective shown: a replay's log tells how far the level got.
+  Log::info("Objective ", FinishCount, " of ", lv->Objectives.size(), ": ", instruction);
 }
 
 // ---- Countdown ----

@@ -69,6 +69,9 @@ class Kiv_GameController : public Component {
   void GameTimer();
   // The level was decided and its end routine started; later reports are ignored.
   bool levelEnded() const { return levelEnded_; }
+  // The marker of the objective on screen (its FinishPoint), nullptr when it has none, when
+  // every objective is done or once the level is decided; `number` gets its 1-based number.
+  GameObject* currentFinishPoint(int* number = nullptr);
 
   // Buttons of the pause menu, help and exit panels that only switch panels.
   void ShowPause();

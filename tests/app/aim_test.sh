@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Replays data/scripts/aim.jsonl headless in level 5 of the gameplay scene: the hero picks the
+# Replays data/scripts/aim.jsonl headless in level 6 of the gameplay scene: the hero picks the
 # gun on the weapon bar, presses "Aim" (the aim-mode button's shortcut), turns the aim a little
 # to the left, walks up the street firing at the brawlers, and leaves the aim mode with R.
 # Checks the run ends cleanly, the gun fires on every held frame and kills a brawler, and the
 # scene needs nothing its graphs lack (no warning line).
 # Usage: aim_test.sh TITANSHIFT SOURCE_DIR
 . "$(dirname "$0")/replay_lib.sh" "$1" "$2"
-replay 5 aim.jsonl 9
+replay 6 aim.jsonl 9
 grep -q '^W ' "$work/log.txt" && { grep '^W ' "$work/log.txt" | head -5; fail "no warning lines"; }
 # Four seconds of fire at one damage line a frame.
 shots=$(grep -cxF 'I Damage30' "$work/log.txt")

@@ -12,7 +12,7 @@ fail() { echo "FAILED: $1"; failed=1; }
   --data-dir "$work/data" >/dev/null 2>&1
 code=$?
 [ "$code" -eq 3 ] || fail "a run cut short exits 3 (got $code)"
-grep -qE '^I BOT level=5 result=lost reason=timeout seconds=3\.0 health=[0-9]+ objectives=0/3$' "$work/timeout.txt" ||
+grep -qE '^I BOT level=5 result=lost reason=timeout seconds=3\.0 health=[0-9]+ objectives=0/2$' "$work/timeout.txt" ||
   fail "the timeout's report line: $(grep -o 'BOT level=.*' "$work/timeout.txt")"
 [ "$(grep -c 'BOT level=' "$work/timeout.txt")" -eq 1 ] || fail "one report line"
 

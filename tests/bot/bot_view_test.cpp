@@ -58,15 +58,15 @@ class BotViewTest : public FlowTest {
 };
 
 TEST_F(BotViewTest, TheMarkerIsTheCurrentObjectives) {
-  start(2);
+  start(4);
   BotObjective o = view->objective();
   EXPECT_EQ(o.number, 1);
   EXPECT_EQ(o.count, 3);
   EXPECT_EQ(o.done, 0);
-  EXPECT_EQ(o.instruction, "Go to the first marker");
+  EXPECT_EQ(o.instruction, "Press Tab to swap to Bulwark, then stand on the blue pad");
   ASSERT_TRUE(o.marker);
   EXPECT_EQ(o.markerName, "Marker1");
-  EXPECT_NEAR(glm::length(*o.marker - obj("Levels/Level2/Marker1")->position()), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(*o.marker - obj("Levels/Level4/Marker1")->position()), 0.0f, 1e-4f);
   // Each report moves the marker on to the next objective's; the last one ends the level.
   for (const char* next : {"Marker2", "Marker3"}) {
     GameManager::Instance().TaskComplete();
@@ -92,13 +92,13 @@ TEST_F(BotViewTest, AnObjectiveWithoutItsOwnMarkerPointsAtTheAreaOnTheMinimap) {
   ASSERT_TRUE(o.marker);
   EXPECT_EQ(o.markerName, "GunArea");
   ASSERT_TRUE(view->timeLeft());
-  EXPECT_GT(*view->timeLeft(), 170.0f);
-  EXPECT_LE(*view->timeLeft(), 180.0f);
+  EXPECT_GT(*view->timeLeft(), 140.0f);
+  EXPECT_LE(*view->timeLeft(), 150.0f);
 }
 
 TEST_F(BotViewTest, EnemiesAreSeenOnlyAliveInRangeAndWithNothingSolidBetween) {
-  start(5);
-  GameObject* brawler = obj("Levels/Level5/Brawler1");
+  start(6);
+  GameObject* brawler = obj("Levels/Level6/Brawler1");
   ASSERT_TRUE(brawler);
   placeHero({0, 0, -20});
   brawler->setPosition({0, 0, -14});

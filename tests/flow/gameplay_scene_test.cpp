@@ -116,13 +116,13 @@ TEST_F(GamePlaySceneTest, ALevelIsWonThroughTheDemoButtons) {
   ASSERT_EQ(UiSystem::clickPath(engine(), "Canvas/LevelComplete/NextBtn"), "");
   EXPECT_EQ(GameManager::Instance().CurrentLevel, 2);
   step(2);
-  EXPECT_EQ(text("Canvas/Instruction"), "Go to the first marker");
+  EXPECT_EQ(text("Canvas/Instruction"), "Press T to change into your car and drive to the crossing");
 }
 
 TEST_F(GamePlaySceneTest, ALossShowsTheFailurePanelWithItsReason) {
   start(2, "flow_lose_level2.jsonl");
   play(1.2f);
-  EXPECT_EQ(text("Canvas/Instruction"), "Go to the second marker");
+  EXPECT_EQ(text("Canvas/Instruction"), "Race to the finish arch before the clock runs out");
   EXPECT_TRUE(shown("Heroes/Ranger/Robot"));
   EXPECT_TRUE(log->hasInfo("i ============ 0"));
   play(0.5f);
@@ -140,15 +140,15 @@ TEST_F(GamePlaySceneTest, ALossShowsTheFailurePanelWithItsReason) {
   ASSERT_EQ(UiSystem::clickPath(engine(), "Canvas/LevelFailed/RetryBtn"), "");
   step(2);
   EXPECT_FALSE(shown("Canvas/LevelFailed"));
-  EXPECT_EQ(text("Canvas/Instruction"), "Go to the first marker");
+  EXPECT_EQ(text("Canvas/Instruction"), "Press T to change into your car and drive to the crossing");
   EXPECT_EQ(engine().time().timeScale(), 1.0f);
 }
 
-// The brawl of level 5 lost: data/scripts/fight_lose.jsonl walks the hero in among the
+// The brawl of level 6 lost: data/scripts/fight_lose.jsonl walks the hero in among the
 // brawlers and stands still; their fists take its health to 0, the robot falls, the
 // controls go and the failure panel gives the reason of a defeat.
 TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
-  start(5, "fight_lose.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true);
+  start(6, "fight_lose.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true);
   step(1);
   EXPECT_EQ(text("Canvas/Instruction"), "Beat the street brawlers: 3 left");
   // Each brawler in view shows its health bar where its head projects, under the HUD.
@@ -185,7 +185,7 @@ TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
   EXPECT_EQ(clicks->errors, "");
   ASSERT_TRUE(health->PlayerDead) << "the brawlers' fists take the health (lowest " << lowest << ")";
   EXPECT_LE(health->playerHealth, 0.0f);
-  EXPECT_EQ(log->count(LogLevel::Info, "Level 5 lost: reason 1 (Your hero was defeated)"), 1) << log->dump();
+  EXPECT_EQ(log->count(LogLevel::Info, "Level 6 lost: reason 1 (Your hero was defeated)"), 1) << log->dump();
   EXPECT_FALSE(shown("Canvas/RobotControls"));
   EXPECT_FALSE(shown("Canvas/LevelFailed")) << "the panel waits for the fall";
   play(3.5f);
@@ -202,7 +202,7 @@ TEST_F(GamePlaySceneTest, TheBrawlIsLostWhenTheBrawlersBeatTheHero) {
 // sword, it draws the blade into its hand and the blows show the blade's trail.
 TEST_F(GamePlaySceneTest, TheHerosClipsCallItsFootstepsSwordAndTrailAndTheBlowsSwing) {
   registerComponent<ClipCalls>("ClipCalls");
-  start(5, "fight.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true, true);
+  start(6, "fight.jsonl", testDataDir().parent_path().parent_path() / "data" / "scripts", true, true);
   step(1);
   GameObject* robot = obj("Heroes/Ranger/Robot");
   ASSERT_TRUE(robot);
@@ -285,6 +285,70 @@ TEST_F(GamePlaySceneTest, TheSpecialKeyWaitsForTheButtonsRecharge) {
   EXPECT_TRUE(recharge->recharging());
   EXPECT_LT(recharge->CurrentTime, 0.25f);
   EXPECT_EQ(clicks->errors, "");
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+}
+
+// Level 2's two markers finish their objectives when the hero arrives: the hidden one ahead
+// takes nothing, the current one reports once however long the robot stands on it, and the
+// car counts as the hero. The hero is put on each marker as a teleport would.
+TEST_F(GamePlaySceneTest, TheHeroArrivingOnTheCurrentMarkerFinishesItsObjectiveOnce) {
+  std::ofstream(tmp / "none.jsonl") << "";
+  start(2, "none.jsonl", tmp, true);
+  play(0.5f);
+  GameManager& gm = GameManager::Instance();
+  ASSERT_EQ(gm.Objectives, 2);
+  EXPECT_EQ(text("Canvas/Instruction"), "Press T to change into your car and drive to the crossing");
+  auto put = [&](const char* body, const char* marker) {
+    GameObject* b = obj(body);
+    ASSERT_TRUE(b && obj(marker));
+    b->getComponent<PhysicsBody>()->setPosition(obj(marker)->position() + Vec3{0.0f, 0.3f, 0.0f});
+    b->getComponent<PhysicsBody>()->setVelocity(Vec3{0.0f});
+  };
+  auto reports = [&](const char* marker) { return obj(marker)->getComponent<ObjectiveTrigger>()->reported(); };
+
+  put("Heroes/Ranger/Robot", "Levels/Level2/FarEnd");
+  play(0.5f);
+  EXPECT_EQ(gm.Objectives, 2) << "the far end's objective is not current yet";
+  EXPECT_EQ(reports("Levels/Level2/FarEnd"), 0);
+
+  put("Heroes/Ranger/Robot", "Levels/Level2/CrossStreet");
+  play(1.5f);
+  EXPECT_EQ(gm.Objectives, 1);
+  EXPECT_EQ(reports("Levels/Level2/CrossStreet"), 1) << "standing on it reports once";
+  EXPECT_EQ(text("Canvas/Instruction"), "Race to the finish arch before the clock runs out");
+  EXPECT_FALSE(shown("Levels/Level2/CrossStreet"));
+  EXPECT_TRUE(shown("Levels/Level2/FarEnd"));
+
+  ASSERT_EQ(UiSystem::clickPath(engine(), "Canvas/Buttons/TransformBtn"), "");
+  play(3.5f);  // the change into the car
+  ASSERT_TRUE(shown("Heroes/Ranger/Form"));
+  put("Heroes/Ranger/Form", "Levels/Level2/FarEnd");
+  play(0.5f);
+  EXPECT_EQ(gm.Objectives, 0) << "the car counts as the hero";
+  EXPECT_EQ(reports("Levels/Level2/FarEnd"), 1);
+  play(2.0f);
+  EXPECT_TRUE(shown("Canvas/LevelComplete"));
+  EXPECT_EQ(reports("Levels/Level2/FarEnd"), 1);
+  EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+}
+
+// Level 4's pads take one hero each: the Ranger standing on Bulwark's pad finishes nothing,
+// and the swap button puts Bulwark on the spot, which does.
+TEST_F(GamePlaySceneTest, APadForOneHeroWaitsForTheSwapToThatHero) {
+  std::ofstream(tmp / "none.jsonl") << "";
+  start(4, "none.jsonl", tmp, true);
+  play(0.5f);
+  GameManager& gm = GameManager::Instance();
+  ASSERT_EQ(gm.Objectives, 3);
+  GameObject* ranger = obj("Heroes/Ranger/Robot");
+  ranger->getComponent<PhysicsBody>()->setPosition(obj("Levels/Level4/Marker1")->position() + Vec3{0.0f, 0.3f, 0.0f});
+  play(1.0f);
+  EXPECT_EQ(gm.Objectives, 3) << "the Ranger is not Bulwark";
+  ASSERT_EQ(UiSystem::clickPath(engine(), "Canvas/Buttons/SwapBtn"), "");
+  play(0.5f);
+  ASSERT_TRUE(shown("Heroes/Bulwark/Robot"));
+  EXPECT_EQ(gm.Objectives, 2) << "Bulwark came on the pad";
+  EXPECT_EQ(text("Canvas/Instruction"), "Swap again (Tab): Sabre takes the purple pad");
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 

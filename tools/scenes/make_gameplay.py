@@ -10,8 +10,8 @@ and the level controller's panels.
     tools/scenes/make_gameplay.py          # write the scene and the templates
     tools/scenes/make_gameplay.py --check  # exit 1 when a committed file is stale
 
-It also writes the brawler enemy's template data/templates/EnemyBrawler.json, level 3's
-shooters data/templates/StreetRifle.json and StreetGunner.json, and the scene of the combat
+It also writes the brawler enemy's template data/templates/EnemyBrawler.json, the street
+shooters of levels 3 and 5 data/templates/StreetRifle.json and StreetGunner.json, and the scene of the combat
 figure, data/scenes/CombatBench.json.
 """
 import json
@@ -768,11 +768,11 @@ TUTORIAL_ZONE = ((0, 1, 5.5), 1.6)
 # The introduction typed at the top of the screen when a level starts, per level.
 INTROS = [
     "Welcome to the city, recruit. Learn the basics, then meet us at the tower.",
-    "Three markers light up the street. Reach them one after another.",
-    "Shooters hold the street. Aim the gun, then steer the tornado into the crossing.",
-    "Time to drive! Reach the crossing, then race to the far end before the clock runs out.",
-    "Street brawlers ahead. Beat all three and keep an eye on your health.",
-    "Become the giant, stomp into the crossing, then head back to the start.",
+    "Time to drive! Take the car to the crossing, then race for the finish arch.",
+    "Shooters hold the checkpoint. Pick the gun, aim with R and clear the street.",
+    "The whole squad is here. Swap heroes with Tab: each pad wants its own hero.",
+    "A storm is brewing. Walk the tornado into the crossing and let it do the work.",
+    "Brawlers first, then the last wave. Only the giant can stand against that.",
 ]
 TYPE_PAUSE = 0.04  # seconds after each typed letter
 
@@ -946,11 +946,30 @@ def canvas():
 
 # ---- Levels -----------------------------------------------------------------------------
 
-def marker(name, pos, colour, active=True):
-    """A glowing disc on the street with a beam of light above it."""
-    o = {"name": name, "position": list(pos), "scale": [2.4, 0.1, 2.4],
+# The trigger of a destination marker: the hero's body (robot, car, cat or giant) arriving
+# on it finishes the objective it marks. Layer 2, so that the camera's and the feet's rays
+# pass through it; the sphere's radius is scaled by the disc's width.
+MARKER_LAYER = 2
+
+
+def marker_trigger(radius, hero=None, show=None):
+    f = {}
+    if hero:
+        f["hero"] = hero
+    if show:
+        f["show"] = show
+    return [comp("SphereShape", radius=radius, isTrigger=True), comp("ObjectiveTrigger", **f)]
+
+
+def marker(name, pos, colour, active=True, hero=None, show=None):
+    """A glowing disc on the street with a beam of light above it; the hero arriving on it
+    (a 2.4 m sphere, wide enough for a car stopping over it) finishes its objective. `hero`:
+    only that hero's bodies count (a hero's root, or the giant's); `show`: what the arrival
+    brings out."""
+    o = {"name": name, "position": list(pos), "scale": [2.4, 0.1, 2.4], "layer": MARKER_LAYER,
          "components": [comp("MeshFilter", primitive="Cylinder"),
-                        comp("MeshRenderer", materials=[{"color": colour, "unlit": True}], castShadows=False)],
+                        comp("MeshRenderer", materials=[{"color": colour, "unlit": True}], castShadows=False)]
+         + marker_trigger(1.0, hero, show),
          "children": [{"name": "Beam", "position": [0, 120, 0], "scale": [0.15, 240, 0.15],
                        "components": [comp("MeshFilter", primitive="Cylinder"),
                                       comp("MeshRenderer", materials=[{"color": [colour[0], colour[1], colour[2], 0.35],
@@ -961,9 +980,9 @@ def marker(name, pos, colour, active=True):
 
 
 SPAWNS = [
-    ("Level1Start", (0, 0, -6), 0), ("Level2Start", (0, 0, -8), 0), ("Level3Start", (0, 0, -27), 0),
+    ("Level1Start", (0, 0, -6), 0), ("Level2Start", (-2.5, 0, -22), 0), ("Level3Start", (0, 0, -27), 0),
     ("CrateSpot1", (-3, 0.5, -2), 0), ("CrateSpot3", (4, 0.5, 2), 0),
-    ("Level4Start", (-2.5, 0, -22), 0), ("Level5Start", (2.5, 0, -26), 0), ("Level6Start", (0, 0, 45), 180),
+    ("Level4Start", (-2.5, 0, -22), 0), ("Level5Start", (0, 0, -4), 0), ("Level6Start", (2.5, 0, -26), 0),
 ]
 
 
@@ -981,8 +1000,9 @@ GOLD = [1.0, 0.8, 0.2, 1]
 CYAN = [0.2, 0.85, 1.0, 1]
 
 
-# Level 5: three brawlers patrol the street ahead of the start; each one beaten counts as
-# one of the level's objectives. Health packs lie on the way.
+# Level 6: three brawlers patrol the street ahead of the start; each one beaten counts as
+# one of the level's objectives. Health packs lie on the way. Then the giant stomps onto the
+# square at the crossing, which brings out the last wave: three heavy brawlers.
 BRAWLERS = [("Brawler1", (-1.5, 0, -12), 180), ("Brawler2", (1.8, 0, -10), 200), ("Brawler3", (0, 0, -7), 160)]
 PATROL = [(-2.5, 0, -15), (2.5, 0, -15), (2.5, 0, -6), (-2.5, 0, -6)]
 PACKS = [("HealthPack1", (-3.0, 0, -19)), ("HealthPack2", (3.0, 0, -4))]
@@ -992,13 +1012,14 @@ def level_task():
     return {"target": "HeroLevels", "component": "LevelManager", "op": "TaskComplete"}
 
 
-def brawler(name, pos, yaw, base):
+def brawler(name, pos, yaw, base, patrol="Patrol", group=None, **tuned):
     """A placed brawler on the area's patrol circuit whose death counts as an objective."""
+    at = f"{base}/{group}/{name}" if group else f"{base}/{name}"
     return {"template": "EnemyBrawler", "name": name, "position": list(pos), "rotation": [0, yaw, 0],
             "components": [
-                comp("CircuitFollower", circuit=f"{base}/Patrol"),
+                comp("CircuitFollower", circuit=f"{base}/{patrol}"),
                 comp("BaseBehaviour", EventDead=[
-                    {"target": f"{base}/{name}/DeadSound", "component": "AudioSource", "op": "Play"}, level_task()])]}
+                    {"target": f"{at}/DeadSound", "component": "AudioSource", "op": "Play"}, level_task()], **tuned)]}
 
 
 def health_pack(name, pos, base, amount=40):
@@ -1014,7 +1035,15 @@ def health_pack(name, pos, base, amount=40):
                     {"target": f"{base}/{name}", "component": "DisableAfterTime", "op": "Disable"}])]}
 
 
-def brawl_area(base="Levels/Level5"):
+LAST_WAVE = [("Heavy1", (-3.0, 0, 24), 180), ("Heavy2", (3.5, 0, 26), 190), ("Heavy3", (0, 0, 30), 170)]
+LAST_PATROL = [(-5, 0, 17), (5, 0, 17), (5, 0, 28), (-5, 0, 28)]
+# The last wave's brawlers are the giant's size (three times the street's), so that the
+# giant's blows land on them as a hero's do on a brawler, with twice a brawler's health.
+HEAVY_SCALE = 3
+HEAVY_HEALTH = 200
+
+
+def brawl_area(base="Levels/Level6"):
     return ([{"name": "Patrol", "components": [comp("WaypointCircuit", closed=True)],
               "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(PATROL)]},
              {"name": "PickupSound", "position": [0, 1, -12],
@@ -1023,12 +1052,26 @@ def brawl_area(base="Levels/Level5"):
             + [health_pack(n, p, base) for n, p in PACKS])
 
 
-# Level 3: two enemy areas of shooters on the street. The first, ahead of the start, is
-# cleared with the gun in the aim mode; the second, at the crossing, with a steerable
-# tornado that comes with the second objective and lifts the crossing's crates and barrels
-# with the shooters. Each area reports its objective once its two waves are gone.
-LEVEL3 = "Levels/Level3"
-# The level's shooters: the game's two kinds, tuned so that a first visit is won with health
+def giant_square(base="Levels/Level6"):
+    """The square at the crossing (a fountain and benches), the markers before it (walk up,
+    then become the giant there) and the last wave, which the giant brings out."""
+    return [
+        {"template": "LevelSquare", "name": "SquareProps", "position": [0, 0, 17]},
+        waypoints("LastPatrol", LAST_PATROL),
+        # Walk up to the square, then become the giant on the same spot, in the open street.
+        marker("Square", (0, 0.05, 8), GOLD, False),
+        marker("GiantSpot", (0, 0.05, 8), AMBER, False, hero="Heroes/Giant", show=[f"{base}/LastWave"]),
+        {"name": "LastWave", "active": False, "children": [
+            dict(brawler(n, p, y, base, "LastPatrol", "LastWave", Health=HEAVY_HEALTH), scale=[HEAVY_SCALE] * 3)
+            for n, p, y in LAST_WAVE]},
+    ]
+
+
+# Levels 3 and 5: enemy areas of shooters. Level 3's, ahead of the start, is cleared with
+# the gun in the aim mode; level 5's, at the crossing, with a steerable tornado that lifts
+# the crossing's crates and barrels with the shooters. Each area reports its objective once
+# its two waves are gone.
+# The shooters: the game's two kinds, tuned so that a first visit is won with health
 # to spare while the bullets still fly close (damage of a bullet, aim, how far they see and
 # shoot); the spawned second waves are these kinds too. While the tornado has them they spin
 # in its column in their own look (the shooters have no rigid flying model).
@@ -1050,7 +1093,7 @@ def street_shooter_template(name):
     t = STREET_SHOOTERS[name]
     tuned = {k: v for k, v in t.items() if k != "base"}
     return {"format": "titanshift-scene", "version": 1,
-            "comment": (f"The level-3 {t['base']}, made by tools/scenes/make_gameplay.py: the game's shooter with the "
+            "comment": (f"The street {t['base']}, made by tools/scenes/make_gameplay.py: the game's shooter with the "
                         "level's aim, damage and ranges, and the tornado's orbit and rise."),
             "objects": [{"template": t["base"], "name": name, "components": [
                 comp("ShootingBehaviour", **tuned),
@@ -1063,12 +1106,12 @@ def waypoints(name, points):
             "children": [{"name": f"P{i}", "position": list(p)} for i, p in enumerate(points)]}
 
 
-def shooter(name, kind, pos, yaw, circuit):
+def shooter(name, kind, pos, yaw, circuit, base):
     return {"template": kind, "name": name, "position": list(pos), "rotation": [0, yaw, 0],
-            "components": [comp("CircuitFollower", circuit=f"{LEVEL3}/{circuit}")]}
+            "components": [comp("CircuitFollower", circuit=f"{base}/{circuit}")]}
 
 
-def enemies_area(name, parent, pos, radius, first_wave, spawn_points, circuit, colour):
+def enemies_area(name, parent, pos, radius, first_wave, spawn_points, circuit, colour, base):
     """An area: a trigger sphere the hero's body walks into (layer 2, so that the camera's and
     the feet's rays pass through it), its marker on the minimap, the second wave's spawn points
     around it, its kinds with their four body looks, and its first wave (placed beside it)."""
@@ -1077,7 +1120,7 @@ def enemies_area(name, parent, pos, radius, first_wave, spawn_points, circuit, c
         comp("MinimapMarker", color=colour, size=18),
         comp("EnemiesArea", secondarySpawnPoints=[f"{parent}/{name}/Spawn{i + 1}" for i in range(len(spawn_points))],
              enemyPrefabs=[{"EnemyPrefab": k, "Textures": ENEMY_LOOKS} for k in STREET_SHOOTERS],
-             circuit=f"{LEVEL3}/{circuit}", maxNewEnemies=3, enemiesInThisArea=[f"{LEVEL3}/{n}" for n in first_wave],
+             circuit=f"{base}/{circuit}", maxNewEnemies=3, enemiesInThisArea=[f"{base}/{n}" for n in first_wave],
              particleTime=0.5, Particle="SpawnFx")],
         "children": [{"name": f"Spawn{i + 1}", "position": list(p)} for i, p in enumerate(spawn_points)]}
 
@@ -1099,29 +1142,139 @@ CROSSING_PROPS = [("Crate", (-5.0, 0, 16.5), CRATE, 15), ("Crate", (-5.2, 1.0, 1
                   ("Barrel", (-1.8, 0, 30.5), BARREL, 0), ("Crate", (2.2, 0, 31.0), CRATE, 10)]
 
 
-def street_fight():
-    gun_wave = [("GunRifle1", "StreetRifle", (-2.5, 0, -5), 180), ("GunGunner", "StreetGunner", (1.5, 0, -2), 185),
-                ("GunRifle2", "StreetRifle", (3.5, 0, -6), 195)]
-    cross_wave = [("CrossRifle1", "StreetRifle", (-3.0, 0, 24), 180), ("CrossGunner", "StreetGunner", (2.5, 0, 26), 175),
-                  ("CrossRifle2", "StreetRifle", (4.5, 0, 21), 200)]
+GUN_WAVE = [("GunRifle1", "StreetRifle", (-2.5, 0, -5), 180), ("GunGunner", "StreetGunner", (1.5, 0, -2), 185),
+            ("GunRifle2", "StreetRifle", (3.5, 0, -6), 195)]
+CROSS_WAVE = [("CrossRifle1", "StreetRifle", (-3.0, 0, 24), 180), ("CrossGunner", "StreetGunner", (2.5, 0, 26), 175),
+              ("CrossRifle2", "StreetRifle", (4.5, 0, 21), 200)]
+
+
+def box(name, pos, size, colour, solid=False, yaw=0):
+    """A plain coloured block of a landmark; `solid`: it has a box the bodies bump into."""
+    o = {"name": name, "position": list(pos), "scale": list(size),
+         "components": [comp("MeshFilter", primitive="Box"), comp("MeshRenderer", materials=[{"color": colour}])]}
+    if yaw:
+        o["rotation"] = [0, yaw, 0]
+    if solid:
+        o["components"].append(comp("BoxShape", size=[1, 1, 1]))
+    return o
+
+
+def cylinder(name, pos, size, colour, unlit=False):
+    return {"name": name, "position": list(pos), "scale": list(size),
+            "components": [comp("MeshFilter", primitive="Cylinder"),
+                           comp("MeshRenderer", materials=[{"color": colour, "unlit": unlit}])]}
+
+
+def kit(name, piece, pos, yaw=0):
+    return citylib.place(name, citylib.PROPS + piece, pos, yaw)
+
+
+def race_course():
+    """Level 2's landmarks: a start gantry over the street, cones down the lane and a
+    chequered finish arch at the far end."""
+    red, white, dark = [0.85, 0.15, 0.12, 1], [0.95, 0.95, 0.95, 1], [0.12, 0.13, 0.16, 1]
+    out = [box("GantryPostL", (-5.6, 3.2, -18), (0.5, 6.4, 0.5), dark, True),
+           box("GantryPostR", (5.6, 3.2, -18), (0.5, 6.4, 0.5), dark, True),
+           box("GantryBanner", (0, 6.0, -18), (11.7, 1.2, 0.3), red)]
+    for i in range(6):
+        out.append(box(f"Check{i}", (-4.2 + i * 1.7, 6.0, -18.2), (0.85, 1.2, 0.05), white if i % 2 else dark))
+    out += [box("FinishPostL", (-5.6, 3.2, 57), (0.5, 6.4, 0.5), dark, True),
+            box("FinishPostR", (5.6, 3.2, 57), (0.5, 6.4, 0.5), dark, True)]
+    for i in range(8):
+        out.append(box(f"Finish{i}", (-4.9 + i * 1.4, 6.0, 57), (1.4, 1.2, 0.3), white if i % 2 else dark))
+    for i, z in enumerate(range(-14, 50, 8)):
+        if abs(z - 20) > 5:  # the crossing stays clear
+            out.append(kit(f"Cone{i}", "Kit.Cone", (0, 0, z)))
+    return out
+
+
+def checkpoint():
+    """Level 3's landmark: the shooters' checkpoint at the foot of the street, a watchtower on
+    the right kerb with barriers and crates along the kerbs, behind the start."""
+    steel, wood = [0.3, 0.33, 0.36, 1], [0.55, 0.38, 0.2, 1]
+    tz = -21
+    out = [box(f"TowerLeg{i}", (7.4 + dx, 2.5, tz + dz), (0.25, 5, 0.25), steel, True)
+           for i, (dx, dz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
+    out += [box("TowerDeck", (7.4, 5.1, tz), (2.6, 0.25, 2.6), wood),
+            box("TowerRoof", (7.4, 6.9, tz), (3.0, 0.2, 3.0), [0.55, 0.15, 0.12, 1]),
+            cylinder("TowerLamp", (7.4, 6.4, tz + 1.3), (0.35, 0.2, 0.35), [1, 0.85, 0.4, 1], True)]
+    for i, (x, z, yaw) in enumerate(((-5.2, -22, 0), (-5.2, -19, 0), (5.2, -17, 0), (-4.6, -24, 90))):
+        out.append(kit(f"Barrier{i}", "Kit.Barrier", (x, 0, z), yaw))
+    out += [kit("CheckCrate1", "Kit.Crate", (-5.4, 0, -16)), kit("CheckCrate2", "Kit.Crate", (-5.4, 1.0, -16)),
+            kit("CheckBarrel", "Kit.Barrel", (5.4, 0, -23))]
+    return out
+
+
+def gun_street(base="Levels/Level3"):
+    """Level 3: the street's enemy area of shooters, cleared with the gun in the aim mode,
+    then the crossing's marker beyond the checkpoint."""
     objs = [
         waypoints("GunPatrol", [(-3.5, 0, -7), (3.5, 0, -7), (3.5, 0, -1), (-3.5, 0, -1)]),
-        waypoints("CrossPatrol", [(-4, 0, 20), (4, 0, 20), (4, 0, 27), (-4, 0, 27)]),
-        enemies_area("GunArea", LEVEL3, (0, 0, -8), 7, [n for n, *_ in gun_wave],
-                     [(-3.5, 0, 4), (3.5, 0, 4), (0, 0, 7), (-1.5, 0, 1)], "GunPatrol", AMBER),
+        enemies_area("GunArea", base, (0, 0, -8), 7, [n for n, *_ in GUN_WAVE],
+                     [(-3.5, 0, 4), (3.5, 0, 4), (0, 0, 7), (-1.5, 0, 1)], "GunPatrol", AMBER, base),
     ]
-    objs += [shooter(n, k, p, y, "GunPatrol") for n, k, p, y in gun_wave]
-    objs += [shooter(n, k, p, y, "CrossPatrol") for n, k, p, y in cross_wave]
+    objs += [shooter(n, k, p, y, "GunPatrol", base) for n, k, p, y in GUN_WAVE]
+    objs.append(marker("Checkpoint", (2.0, 0.05, 20), GOLD, False))
+    return objs + checkpoint()
+
+
+def statue():
+    """Level 4's landmark: the four heroes on a plinth at the left kerb, facing the street."""
+    stone = [0.62, 0.6, 0.56, 1]
+    out = [box("Plinth", (-8.6, 0.6, -10), (3.0, 1.2, 7.0), stone, True),
+           box("PlinthTop", (-8.6, 1.25, -10), (3.3, 0.1, 7.3), [0.5, 0.48, 0.45, 1])]
+    for i, h in enumerate(HEROES):
+        out.append({"name": f"Statue{h['name']}", "model": f"models/hero_{h['key']}",
+                    "position": [-8.6, 1.3, -12.4 + i * 1.6], "rotation": [0, 90, 0]})
+    return out
+
+
+# Level 4's pads, one per hero after the first in swap order, in that hero's colour: each
+# counts only that hero, so the swap button (Tab) is the way on.
+SWAP_PADS = [("Marker1", "Bulwark"), ("Marker2", "Sabre"), ("Marker3", "Volt")]
+
+
+def swap_plaza():
+    colours = {h["name"]: h["colour"] for h in HEROES}
+    nodes = {m: {"components": [comp("ObjectiveTrigger", hero=f"Heroes/{hero}"),
+                                comp("MeshRenderer", materials=[{"color": colours[hero], "unlit": True}]),
+                                ]} for m, hero in SWAP_PADS}
+    for m, hero in SWAP_PADS:
+        c = colours[hero]
+        nodes[f"{m}/Beam"] = {"components": [comp("MeshRenderer", materials=[{"color": [c[0], c[1], c[2], 0.6],
+                                                                               "unlit": True}])]}
+    return nodes
+
+
+def mast():
+    """Level 5's landmark: a red and white radio mast on the corner of the crossing, its
+    light on top."""
+    red, white = [0.85, 0.16, 0.12, 1], [0.95, 0.95, 0.95, 1]
+    x, z = -8.5, 27.5
+    out = [box("MastBase", (x, 0.4, z), (1.8, 0.8, 1.8), [0.35, 0.36, 0.4, 1], True)]
+    for i in range(7):  # 3 m bands (the cylinder is 1 m tall at scale 1)
+        out.append(cylinder(f"MastBand{i}", (x, 0.8 + 1.5 + i * 3, z), (0.8, 3, 0.8), red if i % 2 == 0 else white))
+    out.append(cylinder("MastLight", (x, 21.95, z), (1.0, 0.3, 1.0), [1, 0.2, 0.1, 1], True))
+    for i, y in enumerate((7, 13, 18.5)):
+        out.append(box(f"MastArm{i}", (x, y, z), (3.6 - i * 0.8, 0.2, 0.2), [0.3, 0.3, 0.34, 1]))
+    return out
+
+
+def tornado_crossing(base="Levels/Level5"):
+    """Level 5: the crossing's enemy area with the steerable tornado (the first objective's
+    marker), its crates and barrels, then the marker up the street past the storm."""
+    objs = [waypoints("CrossPatrol", [(-4, 0, 20), (4, 0, 20), (4, 0, 27), (-4, 0, 27)])]
+    objs += [shooter(n, k, p, y, "CrossPatrol", base) for n, k, p, y in CROSS_WAVE]
     objs += [prop(f"{kind}{i + 1}", f"Kit.{kind}", pos, size, 2 if kind == "Crate" else 1.5, yaw)
              for i, (kind, pos, size, yaw) in enumerate(CROSSING_PROPS)]
-    # The second objective's marker: the crossing's area and the tornado, shown when the
-    # street is clear. The tornado stands between the areas facing up the street as the hero
-    # does, so the movement stick walks both the same way.
+    # The first objective's marker: the crossing's area and the tornado. The tornado stands
+    # ahead of the hero facing up the street as the hero does, so the movement stick walks
+    # both the same way.
     objs.append({"name": "Crossing", "active": False, "children": [
         # The whole junction: the hero walking up behind the tornado enters it wherever it
         # crosses the crossroads.
-        enemies_area("TornadoArea", f"{LEVEL3}/Crossing", (0, 0, 22), 12, [n for n, *_ in cross_wave],
-                     [(-5, 0, 3), (5, 0, 3), (0, 0, 6), (-5, 0, -3)], "CrossPatrol", CYAN),
+        enemies_area("TornadoArea", f"{base}/Crossing", (0, 0, 22), 12, [n for n, *_ in CROSS_WAVE],
+                     [(-5, 0, 3), (5, 0, 3), (0, 0, 6), (-5, 0, -3)], "CrossPatrol", CYAN, base),
         {"template": "Tornado", "name": "Tornado", "position": [0, 0, TORNADO_Z], "components": [
             comp("Tornado", radius=9, pullInSpeed=0.5), comp("TornadoControl", movementSpeed=TORNADO_SPEED)],
             # A darker, denser column: the template's pale grey is lost against this street's sky.
@@ -1129,19 +1282,20 @@ def street_fight():
                                                    endColor=[0.3, 0.32, 0.38, 0], emissionRate=90)]},
                       "Veil": {"components": [comp("ParticleEffect", startColor=[0.46, 0.48, 0.53, 0.7],
                                                    endColor=[0.4, 0.42, 0.46, 0])]}}}]})
-    return objs
+    objs.append(marker("TaxiRank", (1.0, 0.05, 46), GOLD, False))
+    return objs + mast()
 
 
 def levels():
     return {"name": "Levels", "children": [
         {"template": "LevelTower", "name": "Level1", "active": False, "children": tutorial()},
-        {"template": "LevelMarkers", "name": "Level2", "active": False},
-        {"name": "Level3", "active": False, "children": street_fight()},
-        {"name": "Level4", "active": False, "children": [
-            marker("CrossStreet", (0, 0.05, 20), GOLD, False), marker("FarEnd", (0, 0.05, 55), CYAN, False)]},
-        {"name": "Level5", "active": False, "children": brawl_area()},
-        {"name": "Level6", "active": False, "children": [
-            marker("Square", (0, 0.05, 20), GOLD, False), marker("Start", (0, 0.05, -25), CYAN, False)]},
+        {"name": "Level2", "active": False, "children": [
+            marker("CrossStreet", (0, 0.05, 20), GOLD, False), marker("FarEnd", (0, 0.05, 55), CYAN, False)]
+            + race_course()},
+        {"name": "Level3", "active": False, "children": gun_street()},
+        {"template": "LevelMarkers", "name": "Level4", "active": False, "nodes": swap_plaza(), "children": statue()},
+        {"name": "Level5", "active": False, "children": tornado_crossing()},
+        {"name": "Level6", "active": False, "children": brawl_area() + giant_square()},
     ]}
 
 
@@ -1156,28 +1310,48 @@ def level(obj, spawn, objectives, minutes=0, seconds=0, **extra):
     return entry
 
 
+def tiers(best, rest):
+    """Reward tiers: `best` coins with half of the clock or more left, else `rest` and one
+    of the other kind."""
+    return dict(GiveReward=True, RewardLevels=[
+        {"MinTime": 50, "MaxTime": 100, "RewardInfo": [{"RewardType": "Coins", "RewardAmount": best}]},
+        {"MinTime": 0, "MaxTime": 49, "RewardInfo": [{"RewardType": "Coins", "RewardAmount": rest},
+                                                     {"RewardType": "Other", "RewardAmount": 1}]}])
+
+
 def level_records():
     return [
-        # The tutorial: its last step is the level's one objective, and no clock runs.
+        # The tutorial: its last step is the level's one objective, and no clock runs (so the
+        # first tier always applies).
         level("Level1", "Level1Start", [(None, "Learn the controls: follow the steps")],
-              Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot1"}]),
-        level("Level2", "Level2Start", [("Marker1", "Go to the first marker"), ("Marker2", "Go to the second marker"),
-                                        ("Marker3", "Go to the last marker")]),
-        # The two enemy areas, in order along the street: the gun's, then the tornado's (the
-        # tornado comes with the second objective). Three minutes; more coins with half of
-        # them left.
-        level("Level3", "Level3Start", [(None, "Clear the street: aim the gun (R) and fire"),
-                                        ("Crossing", "Clear the crossing: steer the tornado into them")], 3, 0,
-              Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot3"}],
-              GiveReward=True, RewardLevels=[
-                  {"MinTime": 50, "MaxTime": 100, "RewardInfo": [{"RewardType": "Coins", "RewardAmount": 500}]},
-                  {"MinTime": 0, "MaxTime": 49, "RewardInfo": [{"RewardType": "Coins", "RewardAmount": 200},
-                                                               {"RewardType": "Other", "RewardAmount": 1}]}]),
-        level("Level4", "Level4Start", [("CrossStreet", "Drive to the crossing"),
-                                        ("FarEnd", "Race to the end of the street")], 3, 0),
-        level("Level5", "Level5Start", [(None, "Beat the street brawlers: 3 left"), (None, "Beat the street brawlers: 2 left"),
-                                        (None, "Beat the last street brawler")]),
-        level("Level6", "Level6Start", [("Square", "Stomp into the crossing"), ("Start", "Back to the start")], 2, 30),
+              Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot1"}], **tiers(100, 100)),
+        # The car's timed run down the race course.
+        level("Level2", "Level2Start", [("CrossStreet", "Press T to change into your car and drive to the crossing"),
+                                        ("FarEnd", "Race to the finish arch before the clock runs out")], 1, 30,
+              **tiers(400, 150)),
+        # The gun against the street's shooters, then on past their checkpoint.
+        level("Level3", "Level3Start", [(None, "Clear the street: pick the Gun, aim (R) and fire (J)"),
+                                        ("Checkpoint", "Walk past the checkpoint to the crossing")], 2, 30,
+              Items=[{"Item": "Crate", "SpawnPoint": "Spawns/CrateSpot3"}], **tiers(500, 200)),
+        # Swapping heroes: each pad takes one hero only.
+        level("Level4", "Level4Start", [("Marker1", "Press Tab to swap to Bulwark, then stand on the blue pad"),
+                                        ("Marker2", "Swap again (Tab): Sabre takes the purple pad"),
+                                        ("Marker3", "Swap once more (Tab): Volt takes the yellow pad")], 2, 0,
+              **tiers(500, 200)),
+        # The tornado: walk it into the crossing's shooters, then out of the storm.
+        level("Level5", "Level5Start", [("Crossing", "Steer the tornado (W A S D) into the crossing's shooters"),
+                                        ("TaxiRank", "Walk on up the street to the taxi rank")], 2, 30,
+              **tiers(600, 250)),
+        # The brawl, then the giant against the last wave.
+        level("Level6", "Level6Start", [(None, "Beat the street brawlers: 3 left"),
+                                        (None, "Beat the street brawlers: 2 left"),
+                                        (None, "Beat the last street brawler"),
+                                        ("Square", "Walk up to the square"),
+                                        ("GiantSpot", "Become the giant (G): the last wave is coming"),
+                                        (None, "Stomp the last wave: 3 heavies left"),
+                                        (None, "Stomp the last wave: 2 heavies left"),
+                                        (None, "Stomp the last heavy")], 3, 0,
+              **tiers(1000, 400)),
     ]
 
 
@@ -1302,7 +1476,7 @@ def scene():
                         comp("MeshRenderer", materials=[{"color": [0.6, 0.42, 0.2, 1]}])]},
         spawns(),
         levels(),
-        # The shooters' bullets (level 3), made ahead once for the scene.
+        # The shooters' bullets (levels 3 and 5), made ahead once for the scene.
         {"template": "BulletPool"},
         {"name": "SFXController", "position": [0, 2, -10], "children": [
             {"name": "CountDown", "active": False,
