@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# The determinism check: level 5 played from data/scripts/fight.jsonl with seed 1, twice,
-# each from a fresh data directory. Both runs must end with the same state hash, and that
+# The determinism check: level 5 (the tornado) played from data/scripts/tornado.jsonl with
+# seed 1, twice, each from a fresh data directory. Both runs must end with the same state hash, and that
 # hash must be the pinned one below, in every build (normal, sanitized and Release).
 # Usage: hash_test.sh TITANSHIFT SOURCE_DIR
 #
 # When the game changes on purpose (a scene, a template, a component's fields, the
 # script), the pinned hash changes with it: run
-#   titanshift --headless --scene GamePlay --level 5 --input data/scripts/fight.jsonl \
-#     --seconds 32 --seed 1 --hash --data-dir "$(mktemp -d)"
+#   titanshift --headless --scene GamePlay --level 5 --input data/scripts/tornado.jsonl \
+#     --seconds 62 --seed 1 --hash --data-dir "$(mktemp -d)"
 # and put the hash it prints here. A hash that changes with no change of the game is a
 # determinism fault: TITANSHIFT_HASH_FRAMES=types on both runs shows where they part.
-pinned=19a52c35b5501872
+pinned=3530209af3ef2266
 set -u
 bin=$1
 src=$2
@@ -22,7 +22,7 @@ fail() { echo "FAILED: $1"; failed=1; }
 run() {  # run NAME [ENV...]: one run into $work/NAME.*
   local name=$1
   shift
-  env "$@" "$bin" --headless --scene GamePlay --level 5 --input "$src/data/scripts/fight.jsonl" --seconds 32 \
+  env "$@" "$bin" --headless --scene GamePlay --level 5 --input "$src/data/scripts/tornado.jsonl" --seconds 62 \
     --seed 1 --hash --log "$work/$name.log" --data-dir "$work/$name.data" >"$work/$name.out" 2>"$work/$name.err" ||
     fail "run $name exits 0"
   grep -q '^E ' "$work/$name.log" && { grep '^E ' "$work/$name.log" | head -5; fail "no error lines in run $name"; }
