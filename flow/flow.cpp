@@ -25,6 +25,7 @@ void registerFlowComponents() {
   registerComponent<SceneLoader>("SceneLoader");
   registerComponent<ScreenFader>("ScreenFader");
   registerComponent<Fader>("Fader");
+  registerComponent<ButtonClickSounds>("ButtonClickSounds");
 }
 
 }  // namespace ts

@@ -2,6 +2,7 @@
 // flow: the game state, the save file, the level controller, the menu screens, the coin
 // store, the cross promotion, the tutorial, the level intro and the special recharge.
 
+#include "flow/button_click_sounds.h"
 #include "flow/game_manager.h"
 #include "flow/game_settings.h"
 #include "flow/game_tutorial.h"
@@ -23,7 +24,7 @@ namespace ts {
 // Registers Kiv_GameController, KivDemo, Kiv_LevelSelection, Kiv_PlayerSelection,
 // Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, the menus scene's MenusController,
 // ConsentScript, Kiv_SplashScreen, Kiv_MainMenu, Turntable and LockBadge, SceneLoader,
-// ScreenFader and Fader, SettingsMenu, GameTutorial, TutorialTrigger, TutorialInput, AutoType
-// and CountDown.
+// ScreenFader and Fader, SettingsMenu, GameTutorial, TutorialTrigger, TutorialInput, AutoType,
+// CountDown and ButtonClickSounds.
 void registerFlowComponents();
 }  // namespace ts
