@@ -23,9 +23,8 @@ bool ButtonClickSounds::hasClick(const Button& b) const {
 }
 
 void ButtonClickSounds::wire() {
-  GameObject* root = buttonsUnder ? buttonsUnder.get() : &gameObject();
+  GameObject* root = buttonsUnder.id() ? buttonsUnder.get() : &gameObject();
   if (!root) return;  // the object it named is gone
-  int count = 0;
   std::vector<GameObject*> todo{root};
   while (!todo.empty()) {
     GameObject* o = todo.back();
@@ -40,11 +39,9 @@ void ButtonClickSounds::wire() {
         auto& list = b->onClick.configured();
         list.insert(list.begin(), EventList::Listener{ObjectRef(&gameObject()), kSelf, kOp, {}});
       }
-      ++count;
     }
     for (GameObject* c : o->children()) todo.push_back(c);
   }
-  wired_ = count;
 }
 
 void ButtonClickSounds::Click() {

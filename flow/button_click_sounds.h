@@ -24,9 +24,6 @@ class ButtonClickSounds : public Component {
   // Plays the click: the AudioSource on this object, from the start.
   void Click();
 
-  // The buttons that have the click action now (for checks).
-  int wiredCount() const { return wired_; }
-
   void onStart() override;
   void onFrame() override;
   static void reflect(Reflect<ButtonClickSounds>& r);
@@ -34,7 +31,6 @@ class ButtonClickSounds : public Component {
  private:
   void wire();
   bool hasClick(const Button& b) const;
-  int wired_ = 0;
   bool warned_ = false;
 };
 
