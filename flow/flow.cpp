@@ -28,6 +28,7 @@ void registerFlowComponents() {
   registerComponent<SceneLoader>("SceneLoader");
   registerComponent<ScreenFader>("ScreenFader");
   registerComponent<Fader>("Fader");
+  registerComponent<ButtonClickSounds>("ButtonClickSounds");
   addFlowStateHashSources();
 }
 

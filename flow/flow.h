@@ -2,6 +2,7 @@
 // flow: the game state, the save file, the level controller, the menu screens, the coin
 // store, the cross promotion, the tutorial, the level intro and the special recharge.
 
+#include "flow/button_click_sounds.h"
 #include "flow/game_manager.h"
 #include "flow/game_settings.h"
 #include "flow/game_tutorial.h"
@@ -25,7 +26,8 @@ namespace ts {
 // Kiv_StoreManager, Kiv_CrossPromotion, Kiv_OfferWall, the menus scene's MenusController,
 // ConsentScript, Kiv_SplashScreen, Kiv_MainMenu, Turntable and LockBadge, SceneLoader,
 // ScreenFader and Fader, SettingsMenu, GameTutorial, TutorialTrigger, TutorialInput,
-// ObjectiveTrigger, AutoType and CountDown; and adds the flow's state hash sources.
+// ObjectiveTrigger, AutoType, CountDown and ButtonClickSounds; and adds the flow's state hash
+// sources.
 void registerFlowComponents();
 // The game state (GameManager) and the progress record (SaveData) as sources of the state
 // hash ("GameManager", "SaveData").

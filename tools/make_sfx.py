@@ -2,8 +2,9 @@
 """Synthesises the gameplay sounds of titanshift into data/resources/sfx/: the level's
 jingles, the heroes' change sounds and the combat sounds (blows, shot, swing, the enemy's
 hurt and death, the special's blast, footsteps, the health pickup), the shooters' rifle
-and heavy gun, a bullet's hit, an enemy's arrival, the hero's blaster, and the tornado's
-wind (a seamless loop) and throw, and the click of the level intro's typing.
+and heavy gun, a bullet's hit, an enemy's arrival, the hero's blaster, the tornado's wind
+(a seamless loop) and throw, the giant's footsteps, the swap to the next hero, the coins of
+a reward, and the click of the level intro's typing.
 
 Standard library only; the output is deterministic, so running it again gives the same
 files (they are committed). Usage: python3 tools/make_sfx.py [output folder]
@@ -377,12 +378,46 @@ def type_click():
     return mix(tone(2400.0, 0.025, 0.35, attack=0.001, release=0.02), noise(0.02, rng, 260.0, 0.4, 0.3))
 
 
+def footstep_giant(seed, pitch):
+    # The giant's stomp: a deep thump that shakes the street, a dull crunch of the paving
+    # and a heavy clank of the foot's armour, three times the robot's weight.
+    rng = random.Random(seed)
+    return mix(thump(0.5, 85.0 * pitch, 32.0 * pitch, 9.0, 1.0), noise(0.4, rng, 10.0, 0.5, 0.9),
+               noise(0.07, rng, 60.0, 0.45, 0.5), at(0.01, ring(0.25, (420.0 * pitch, 655.0 * pitch), 16.0, 0.3)))
+
+
+def hero_swap():
+    # The swap to the next hero: the old one beams out on a falling sweep, the new one
+    # beams in on a rising one, and a bright chime says who is on.
+    rng = random.Random(58)
+    out_sweep = tone(900.0, 0.18, 0.3, "triangle", attack=0.005, release=0.08, slide=-2500.0)
+    in_sweep = at(0.16, tone(500.0, 0.22, 0.3, "triangle", attack=0.01, release=0.08, slide=3200.0))
+    hiss = sweep_noise(0.42, rng, 600.0, 6000.0, 0.3)
+    chime = at(0.36, mix(tone(1318.5, 0.2, 0.25, attack=0.003, release=0.15),
+                         tone(1975.5, 0.2, 0.12, attack=0.003, release=0.15)))
+    return mix(out_sweep, in_sweep, hiss, chime)
+
+
+def coin_reward():
+    # Coins paid out: a cascade of bright two-tone coin pings climbing the major scale, the
+    # last one ringing.
+    seq = []
+    for k, f in enumerate((987.77, 1174.66, 1318.51, 1567.98, 1975.53)):
+        last = k == 4
+        ping = mix(tone(f, 0.3 if last else 0.09, 0.32, attack=0.002, release=0.25 if last else 0.05),
+                   tone(f * 1.5, 0.3 if last else 0.09, 0.14, attack=0.002, release=0.2 if last else 0.05))
+        seq.append(at(0.075 * k, ping))
+    return mix(*seq)
+
+
 COMBAT = (("hit_punch", hit_punch), ("hit_kick", hit_kick), ("hit_sword", hit_sword), ("gun_shot", gun_shot),
           ("swing", swing), ("enemy_hit", enemy_hit), ("enemy_dead", enemy_dead), ("special_blast", special_blast),
           ("footstep_l", lambda: footstep(31, 1.0)), ("footstep_r", lambda: footstep(32, 0.92)),
           ("pickup_health", pickup_health), ("rifle_shot", rifle_shot), ("heavy_shot", heavy_shot),
           ("bullet_hit", bullet_hit), ("enemy_spawn", enemy_spawn), ("tornado_loop", tornado_loop),
-          ("tornado_throw", tornado_throw), ("gun_fire", gun_fire))
+          ("tornado_throw", tornado_throw), ("gun_fire", gun_fire),
+          ("footstep_giant_l", lambda: footstep_giant(33, 1.0)), ("footstep_giant_r", lambda: footstep_giant(34, 0.9)),
+          ("hero_swap", hero_swap), ("coin_reward", coin_reward))
 
 
 CHANGES = (

@@ -49,8 +49,8 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
   ASSERT_TRUE(run.ok) << run.failure;
   // Jingles and changes run their length; the combat sounds are short and punchy (the
   // blast, an enemy beaming in and the whirlwinds excepted), so that blows and shots in quick
-  // succession do not smear into each other. The tornado's roar loops: long enough that the
-  // repeat is not heard.
+  // succession do not smear into each other (the giant's heavy stomps ring a little longer).
+  // The tornado's roar loops: long enough that the repeat is not heard.
   const struct {
     const char* name;
     float shortest, longest;  // seconds
@@ -64,6 +64,8 @@ TEST_F(SoundsTest, CommittedSoundsMatchTheGeneratorAndLoad) {
       {"pickup_health", 0.1f, 0.8f},  {"rifle_shot", 0.05f, 0.5f},    {"heavy_shot", 0.05f, 0.6f},
       {"bullet_hit", 0.05f, 0.4f},    {"gun_fire", 0.05f, 0.4f},      {"enemy_spawn", 0.5f, 1.5f},
       {"tornado_throw", 0.5f, 1.5f},  {"tornado_loop", 3.0f, 6.0f},   {"type_click", 0.01f, 0.04f},
+      {"footstep_giant_l", 0.2f, 0.6f}, {"footstep_giant_r", 0.2f, 0.6f}, {"hero_swap", 0.3f, 0.8f},
+      {"coin_reward", 0.3f, 1.0f},
   };
   for (const auto& [name, shortest, longest] : sounds) {
     SCOPED_TRACE(name);

@@ -1483,7 +1483,10 @@ def scene():
              "components": [comp("AudioSource", clip="sfx/countdown_tick", loop=True, playOnStart=True, volume=0.8)]},
             {"name": "TypeClick",
              "components": [comp("AudioSource", clip="sfx/type_click", playOnStart=False, volume=0.5)]},
-            {"name": "Music"}]},
+            # The gameplay theme, on the music bus (the player's music volume); the level's end
+            # switches it off with the rest of BGMusicLoops.
+            {"name": "Music", "components": [comp("AudioSource", clip="music/gameplay_theme", loop=True, playOnStart=True,
+                                                  volume=0.55, priority=0, bus="Music")]}]},
         {"name": "Leaderboard", "components": [comp("GPG_Manager")]},
         {"name": "Demo", "components": [comp("KivDemo")]},
         canvas(),

@@ -498,13 +498,22 @@ def controller():
                             mainMenu=c + "MainMenu", playerSelection=c + "PlayerSelection",
                             levelSelection=c + "LevelSelection", loadingScreen=c + "LoadingScreen",
                             settingsMenu=c + "SettingsMenu", panelFadeSeconds=0.3)],
-               [obj("Click", [comp("AudioSource", clip="sounds/click", playOnStart=False)])])
+               # Every button of the canvas clicks; the level buttons play it themselves.
+               [obj("Click", [comp("AudioSource", clip="sounds/click", playOnStart=False),
+                              comp("ButtonClickSounds", buttonsUnder=CANVAS,
+                                   leaveOut=[f"{CANVAS}/LevelSelection/LevelsPanel"])])])
+
+
+def music():
+    """The menu theme, looping on the music bus (the player's music volume) for every screen."""
+    return obj("Music", [comp("AudioSource", clip="music/menu_theme", loop=True, playOnStart=True, volume=0.6,
+                              priority=0, bus="Music")])
 
 
 def main():
     doc = {"format": "titanshift-scene", "version": 1,
            "comment": "Written by tools/scenes/make_menus.py: edit the script, not this file.",
-           "objects": camera_and_sun() + [backdrop(), showcase(), hero_stand(), controller(),
+           "objects": camera_and_sun() + [backdrop(), showcase(), hero_stand(), controller(), music(),
                                           obj("DevActions", [comp("SampleSceneLoader")]), canvas(), fader()]}
     text_ = json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
     return check_or_write(SCENE, text_, "tools/scenes/make_menus.py")

@@ -225,7 +225,10 @@ def panel():
         # The veil: dims the game and catches every click beside the window.
         comp("Image", color=[0, 0, 0, 0.6]),
         comp("ControlGroup", modal=True),
-        comp("SettingsMenu", **fields)],
+        comp("SettingsMenu", **fields),
+        # Every button of the screen clicks (the key rows too, made when the screen opens).
+        comp("AudioSource", clip="sounds/click", playOnStart=False, volume=0.8),
+        comp("ButtonClickSounds")],
         "children": [window]}
     return {"format": "titanshift-scene", "version": 1,
             "comment": "The settings screen, made by tools/scenes/make_settings.py; edit the script, not this file.",
