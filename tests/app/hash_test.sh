@@ -10,7 +10,7 @@
 #     --seconds 62 --seed 1 --hash --data-dir "$(mktemp -d)"
 # and put the hash it prints here. A hash that changes with no change of the game is a
 # determinism fault: TITANSHIFT_HASH_FRAMES=types on both runs shows where they part.
-pinned=3530209af3ef2266
+pinned=48590329a4e2baac
 set -u
 bin=$1
 src=$2

@@ -251,7 +251,10 @@ def player_controller(key, model, cam_path, body_path, sword, height=None):
                 for n, (t, d) in enumerate(c["specials"], 1)]
     fields = dict(Attack="Melee", EnemyLayer=ENEMY_LAYER, maxSpecialState=len(specials),
                   BaseAttackAnimationOverrideController=blows, SpecialAnimationOverrideController=specials,
-                  Clip="sfx/swing", leftFootStep="sfx/footstep_l", rightFootStep="sfx/footstep_r", mainCam=cam_path)
+                  Clip="sfx/swing", mainCam=cam_path)
+    # The giant's steps are its own, deeper ones.
+    steps = "footstep_giant" if key == "giant" else "footstep"
+    fields.update(leftFootStep=f"sfx/{steps}_l", rightFootStep=f"sfx/{steps}_r")
     fields.update(weapon_trail(body_path, sword))
     # A special's clip may throw the small tornado; it appears just ahead of the feet.
     fields.update(throwableTornado="ThrowableTornado", spawnPoint=f"{body_path}/TornadoSpawn")
@@ -495,6 +498,17 @@ def text(name, value, pos, size, font_size, colour=(1, 1, 1, 1), align="MiddleCe
                                               color=list(colour), raycastTarget=False)]}
 
 
+# Played by the swap button (and its Tab key) with the swap.
+SWAP_SOUND = {"target": "SFXController/Swap", "component": "AudioSource", "op": "Play"}
+
+
+def credit():
+    """An end panel's coins line, with the coin sound when the panel comes up."""
+    c = text("Credit", "+1000 coins   +1000 XP", (0, 60), (600, 40), 28)
+    c["components"].append(comp("AudioSource", clip="sfx/coin_reward", playOnStart=True, volume=0.8))
+    return c
+
+
 def label_button(name, label, pos, size, colour, on_click, font_size=22, anchor=(0.5, 0.5), active=True):
     o = {"name": name, "components": [
         rect(pos, size, anchor),
@@ -697,8 +711,8 @@ def hud():
         round_button("SpecialBtn", SECOND, 100, [0.95, 0.72, 0.15, 1], "ui/icon_special", on_click=[],
                      shortcut="Special", key_clicks=False, recharge_of="Canvas/Buttons/SpecialBtn"),
         transform,
-        round_button("SwapBtn", SWAP, 92, [0.2, 0.66, 0.62, 1], "ui/icon_swap", on_click=[roster("SwapPlayer")],
-                     shortcut="Swap"),
+        round_button("SwapBtn", SWAP, 92, [0.2, 0.66, 0.62, 1], "ui/icon_swap",
+                     on_click=[roster("SwapPlayer"), SWAP_SOUND], shortcut="Swap"),
         round_button("GiantBtn", GIANT, 92, [0.45, 0.47, 0.52, 1], "ui/icon_giant", on_click=[roster("DoGiantTransform")],
                      shortcut="Giant"),
     ]}
@@ -918,13 +932,13 @@ def canvas():
             label_button("NoBtn", "No", (100, -50), (170, 56), GREY, [gc("HideExit")])], modal=True, active=False),
         panel("LevelComplete", (640, 420), [
             text("Title", "Level complete!", (0, 150), (600, 60), 44, (1, 0.85, 0.3, 1)),
-            text("Credit", "+1000 coins   +1000 XP", (0, 60), (600, 40), 28),
+            credit(),
             label_button("NextBtn", "Next level", (-190, -150), (170, 56), GREEN, [gc("NextLevel")]),
             label_button("RetryBtn", "Retry", (0, -150), (170, 56), BLUE, [gc("RetryLevel")]),
             label_button("MenuBtn", "Menu", (190, -150), (170, 56), GREY, [gc("MainMenu")])]),
         panel("FinalComplete", (640, 420), [
             text("Title", "All levels cleared!", (0, 150), (600, 60), 44, (1, 0.85, 0.3, 1)),
-            text("Credit", "+1000 coins   +1000 XP", (0, 60), (600, 40), 28),
+            credit(),
             label_button("RetryBtn", "Retry", (-100, -150), (170, 56), BLUE, [gc("RetryLevel")]),
             label_button("MenuBtn", "Menu", (100, -150), (170, 56), GREY, [gc("MainMenu")])]),
         panel("LevelFailed", (640, 420), [
@@ -1483,6 +1497,14 @@ def scene():
              "components": [comp("AudioSource", clip="sfx/countdown_tick", loop=True, playOnStart=True, volume=0.8)]},
             {"name": "TypeClick",
              "components": [comp("AudioSource", clip="sfx/type_click", playOnStart=False, volume=0.5)]},
+            {"name": "Swap", "components": [comp("AudioSource", clip="sfx/hero_swap", playOnStart=False, volume=0.7)]},
+            # Every HUD and panel button clicks, but the on-screen controls, whose presses are the
+            # hero's own actions with their own sounds.
+            {"name": "UiClick", "components": [
+                comp("AudioSource", clip="sounds/click", playOnStart=False),
+                comp("ButtonClickSounds", buttonsUnder="Canvas",
+                     leaveOut=["Canvas/Buttons", "Canvas/GiantControls", "Canvas/RobotControls/AimBtn",
+                               "Canvas/RobotControls/MissileBtn"])]},
             # The gameplay theme, on the music bus (the player's music volume); the level's end
             # switches it off with the rest of BGMusicLoops.
             {"name": "Music", "components": [comp("AudioSource", clip="music/gameplay_theme", loop=True, playOnStart=True,
