@@ -19,13 +19,12 @@ when the source loops it. Standard library only; the noise of the drums is seede
 output is the same on every run.
 """
 
-import io
 import math
 import os
 import random
-import struct
 import sys
-import wave
+
+from wavfile import mono16, write_or_check
 
 RATE = 22050
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "resources", "music")
@@ -390,17 +389,6 @@ def normalise(samples):
     return [s * 0.89 / peak for s in samples]
 
 
-def wav_bytes(samples):
-    frames = struct.pack("<%dh" % len(samples), *(int(round(max(-1.0, min(1.0, s)) * 32767)) for s in samples))
-    buf = io.BytesIO()
-    with wave.open(buf, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(frames)
-    return buf.getvalue()
-
-
 def stats(name, samples):
     n = len(samples)
     peak = max(abs(s) for s in samples)
@@ -413,31 +401,15 @@ def stats(name, samples):
 
 def main():
     args = sys.argv[1:]
-    check = "--check" in args
-    os.makedirs(OUT, exist_ok=True)
-    stale = []
-    for name, make in MUSIC.items():
-        samples = normalise(make())
-        if "--stats" in args:
-            stats(name, samples)
-        data = wav_bytes(samples)
-        path = os.path.join(OUT, name + ".wav")
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                stale.append(name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    if stale:
-        print("make_music: out of date: " + ", ".join(stale) + " (run tools/make_music.py)")
-        return 1
-    print("make_music: %s %d loops" % ("checked" if check else "wrote", len(MUSIC)))
-    return 0
+
+    def made():
+        for name, make in MUSIC.items():
+            samples = normalise(make())
+            if "--stats" in args:
+                stats(name, samples)
+            yield name, mono16(samples, RATE)
+
+    return write_or_check("make_music", OUT, made(), "loops", "--check" in args)
 
 
 if __name__ == "__main__":

@@ -7,13 +7,12 @@
 Standard library only; every noise source is seeded, so the output is the same each run.
 """
 
-import io
 import math
 import os
 import random
-import struct
 import sys
-import wave
+
+from wavfile import mono16, write_or_check
 
 RATE = 22050
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "resources", "sounds")
@@ -174,39 +173,12 @@ SOUNDS = {
 def wav_bytes(samples):
     peak = max(1e-9, max(abs(s) for s in samples))
     scale = 0.9 / peak if peak > 0.9 else 1.0
-    frames = b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, s * scale)) * 32767))) for s in samples)
-    buf = io.BytesIO()
-    with wave.open(buf, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(frames)
-    return buf.getvalue()
+    return mono16([s * scale for s in samples], RATE)
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    os.makedirs(OUT, exist_ok=True)
-    stale = []
-    for name, make in SOUNDS.items():
-        data = wav_bytes(make())
-        path = os.path.join(OUT, name + ".wav")
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                stale.append(name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    if stale:
-        print("make_sounds: out of date: " + ", ".join(stale) + " (run tools/make_sounds.py)")
-        return 1
-    print("make_sounds: %s %d sounds" % ("checked" if check else "wrote", len(SOUNDS)))
-    return 0
+    made = ((name, wav_bytes(make())) for name, make in SOUNDS.items())
+    return write_or_check("make_sounds", OUT, made, "sounds", "--check" in sys.argv[1:])
 
 
 if __name__ == "__main__":
