@@ -11,13 +11,7 @@
 # and put the hash it prints here. A hash that changes with no change of the game is a
 # determinism fault: TITANSHIFT_HASH_FRAMES=types on both runs shows where they part.
 pinned=48590329a4e2baac
-set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $1"; failed=1; }
+. "$(dirname "$0")/replay_lib.sh" "$1" "$2"
 
 run() {  # run NAME [ENV...]: one run into $work/NAME.*
   local name=$1
