@@ -25,8 +25,8 @@ endforeach()
 set(TS_GZ_DIR ${CMAKE_BINARY_DIR}/dist)
 add_custom_command(OUTPUT ${TS_GZ_DIR}/titanshift.6.gz ${TS_GZ_DIR}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TS_GZ_DIR}
-  COMMAND sh -c "gzip -9n -c '${TS_DIST}/titanshift.6' > '${TS_GZ_DIR}/titanshift.6.gz'"
-  COMMAND sh -c "gzip -9n -c '${TS_DIST}/changelog' > '${TS_GZ_DIR}/changelog.gz'"
+  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/gzip_n.sh ${TS_DIST}/titanshift.6 ${TS_GZ_DIR}/titanshift.6.gz
+  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/gzip_n.sh ${TS_DIST}/changelog ${TS_GZ_DIR}/changelog.gz
   DEPENDS ${TS_DIST}/titanshift.6 ${TS_DIST}/changelog
   COMMENT "Compressing the man page and the changelog")
 add_custom_target(ts_dist_files ALL DEPENDS ${TS_GZ_DIR}/titanshift.6.gz ${TS_GZ_DIR}/changelog.gz)

@@ -70,6 +70,13 @@ class Kiv_GameController : public Component {
   // The level was decided and its end routine started; later reports are ignored.
   bool levelEnded() const { return levelEnded_; }
 
+  // The pause the game opens by itself (a gamepad unplugged during the level): time stops,
+  // the sound pauses and the pause menu shows, as from the pause button but without an ad.
+  // False (nothing done) once the level has ended or while the pause menu is up.
+  bool PauseFromDevice();
+  // The pause menu is showing.
+  bool pauseMenuShown() const;
+
   // Buttons of the pause menu, help and exit panels that only switch panels.
   void ShowPause();
   void HidePause();

@@ -140,6 +140,7 @@ DataRootLookup findDataRoot(const DataRootPlaces& places) {
     if (fs::is_regular_file(clean / "project.json", ec)) out.found = clean;
   };
   if (!places.environment.empty()) {
+    out.fromEnvironment = true;
     tryFolder(fs::path(places.environment));
     return out;
   }
@@ -156,6 +157,9 @@ DataRootLookup findDataRoot(const DataRootPlaces& places) {
 }
 
 std::string dataRootError(const DataRootLookup& lookup) {
+  if (lookup.fromEnvironment && !lookup.looked.empty())
+    return "cannot find the game's data folder: TITANSHIFT_DATA names \"" + lookup.looked.front().string() +
+           "\", which holds no project.json";
   std::string where;
   for (const fs::path& p : lookup.looked) where += (where.empty() ? "" : ", ") + ("\"" + p.string() + "\"");
   if (where.empty()) where = "nowhere (the program's own folder is unknown)";

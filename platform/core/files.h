@@ -49,6 +49,7 @@ struct DataRootPlaces {
 struct DataRootLookup {
   std::optional<fs::path> found;
   std::vector<fs::path> looked;  // every folder tried, in order
+  bool fromEnvironment = false;  // $TITANSHIFT_DATA named the one folder tried
 };
 // The places of this run: the environment, /proc/self/exe and the build's folders.
 DataRootPlaces dataRootPlaces();
