@@ -40,17 +40,22 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The titanshift developers")
 set(CPACK_PACKAGE_CONTACT "The titanshift developers <dev@titanshift.io>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "transforming robot heroes in a city (3D action game)")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "transforming robot heroes in a city (3D action game)
- titanshift is a single-player 3D action game. A roster of robot heroes
- switches between robot, vehicle and animal bodies, swaps heroes, becomes
- a giant, and fights with fists, sword, gun and tornado powers to clear
- the enemy areas of each level of a city.")
+# The summary above is the synopsis line; this is the long text under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "titanshift is a single-player 3D action game. A roster of robot heroes
+switches between robot, vehicle and animal bodies, swaps heroes, becomes
+a giant, and fights with fists, sword, gun and tornado powers to clear
+the enemy areas of each level of a city.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://titanshift.io")
 # Dependencies from the shared libraries the program actually links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# and the fonts the labels are drawn with, which the program opens by path.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-wqy-microhei")
+# The window draws through the system's OpenGL driver; F12 asks xdg-user-dir for the
+# pictures folder, and links open with xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-user-dirs, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
