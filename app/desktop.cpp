@@ -104,6 +104,7 @@ WindowState WindowState::load(const Settings& s) {
     if (*width < kMinWidth || *width > kMaxSide) warnRange(s, "WindowWidth", *width, kMinWidth, kMaxSide);
     else if (*height < kMinHeight || *height > kMaxSide) warnRange(s, "WindowHeight", *height, kMinHeight, kMaxSide);
     else {
+      w.sized = true;
       w.width = *width;
       w.height = *height;
     }
@@ -127,8 +128,10 @@ WindowState WindowState::load(const Settings& s) {
 }
 
 void WindowState::store(Settings& s) const {
-  s.setInt("WindowWidth", width);
-  s.setInt("WindowHeight", height);
+  if (sized) {
+    s.setInt("WindowWidth", width);
+    s.setInt("WindowHeight", height);
+  }
   if (placed) {
     s.setInt("WindowX", x);
     s.setInt("WindowY", y);
@@ -137,8 +140,10 @@ void WindowState::store(Settings& s) const {
 }
 
 void WindowState::applyTo(RenderOptions& o) const {
-  o.width = width;
-  o.height = height;
+  if (sized) {
+    o.width = width;
+    o.height = height;
+  }
   o.placed = placed;
   o.x = x;
   o.y = y;
@@ -293,6 +298,7 @@ void DesktopHabits::keepWindowState(Engine& engine) {
   WindowState state = WindowState::load(engine.settings());
   state.maximized = maximized;
   if (!maximized) {
+    state.sized = true;
     state.width = std::clamp(w, WindowState::kMinWidth, WindowState::kMaxSide);
     state.height = std::clamp(h, WindowState::kMinHeight, WindowState::kMaxSide);
     state.placed = true;

@@ -34,6 +34,7 @@ struct WindowState {
   static constexpr int kMaxSide = 16384;
   static constexpr int kMaxPlace = 65536;  // |x|, |y| beyond this are no real place
 
+  bool sized = false;   // width, height were kept; else the window opens at the size asked for
   int width = 1280;
   int height = 720;
   bool placed = false;  // x, y were kept; else the window is centred
@@ -45,7 +46,7 @@ struct WindowState {
   // and the key, and the default is used (a size or a place goes whole: both numbers).
   static WindowState load(const Settings& settings);
   void store(Settings& settings) const;
-  // Into the renderer's options for the window about to open.
+  // Into the renderer's options for the window about to open (only what was kept).
   void applyTo(RenderOptions& options) const;
 };
 

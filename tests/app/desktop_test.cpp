@@ -28,6 +28,7 @@ class WindowStateTest : public EngineTest {};
 
 TEST_F(WindowStateTest, KeptPlaceAndSizeComeBackInTheNextRun) {
   WindowState w;
+  w.sized = true;
   w.width = 1600;
   w.height = 900;
   w.placed = true;
@@ -39,6 +40,7 @@ TEST_F(WindowStateTest, KeptPlaceAndSizeComeBackInTheNextRun) {
 
   Settings again(engine().settings().file());
   const WindowState back = WindowState::load(again);
+  EXPECT_TRUE(back.sized);
   EXPECT_EQ(back.width, 1600);
   EXPECT_EQ(back.height, 900);
   EXPECT_TRUE(back.placed);
@@ -75,6 +77,7 @@ TEST_F(WindowStateTest, BadValuesWarnByKeyAndKeepTheDefaults) {
     if (c.otherKey) s.setInt(c.otherKey, c.otherValue.get<int>());
     const WindowState w = WindowState::load(s);
     const WindowState def;
+    EXPECT_FALSE(w.sized);
     EXPECT_EQ(w.width, def.width);
     EXPECT_EQ(w.height, def.height);
     EXPECT_FALSE(w.placed);
@@ -82,8 +85,16 @@ TEST_F(WindowStateTest, BadValuesWarnByKeyAndKeepTheDefaults) {
     EXPECT_TRUE(log->hasWarning(std::string("\"") + c.key + "\"")) << log->dump();
     EXPECT_TRUE(log->hasWarning(s.file().string())) << "names the file";
   }
-  // Half a place is no place, and says nothing (an older file may have only the size).
+  // Nothing kept leaves the size the window was asked for.
   engine().settings().removeAll();
+  RenderOptions asked;
+  asked.width = 320;
+  asked.height = 200;
+  WindowState::load(engine().settings()).applyTo(asked);
+  EXPECT_EQ(asked.width, 320);
+  EXPECT_EQ(asked.height, 200);
+  EXPECT_FALSE(asked.placed);
+  // Half a place is no place, and says nothing (an older file may have only the size).
   log->clear();
   engine().settings().setInt("WindowX", 10);
   EXPECT_FALSE(WindowState::load(engine().settings()).placed);
