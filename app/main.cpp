@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/desktop.h"
 #include "app/input_script.h"
 #include "app/loop.h"
 #include "app/presentation.h"
@@ -63,6 +64,13 @@ int main(int argc, char** argv) {
     Log::addSink(fileLog.get());
   }
 
+  // The game's data folder: $TITANSHIFT_DATA, beside the program, or where it was installed.
+  const DataRootLookup data = findDataRoot(dataRootPlaces());
+  if (!data.found) {
+    startError(dataRootError(data));
+    return 1;
+  }
+
   // The input script is read and its lines checked before anything starts.
   std::vector<ScriptEvent> script;
   if (!o.input.empty()) {
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
   config.headless = o.headless;
   config.seed = o.seed;
   config.language = o.language;
+  config.dataRoot = *data.found;
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
   if (!o.channel.empty()) config.launch["channel"] = o.channel;
   config.launch["adSdk"] = o.adSdk;
@@ -145,6 +154,8 @@ int main(int argc, char** argv) {
       installNav(engine);
       installInterop(engine, o.adSdk);
       installAds(engine);
+      // F3, F12, the window's focus, place and size, gamepads coming and going.
+      installDesktopHabits(engine);
       // The player's volumes, keys, window and language, before the first scene.
       applyStoredSettings(engine);
       if (o.bot) bot = &engine.addSystem(std::make_unique<Bot>(engine));

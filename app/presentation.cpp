@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/desktop.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
@@ -72,7 +73,11 @@ bool installPresentation(Engine& engine, const PresentationOptions& options) {
   r.height = options.height;
   // Headless runs draw nothing unless a screenshot is wanted; then an offscreen GL context
   // draws the captured frame only.
-  if (!options.headless) r.backend = RenderBackendKind::Window;
+  if (!options.headless) {
+    r.backend = RenderBackendKind::Window;
+    // The window opens where the player left it, at the size it had.
+    WindowState::load(engine.settings()).applyTo(r);
+  }
   else if (!options.screenshot.empty()) r.backend = RenderBackendKind::Offscreen;
   else r.backend = RenderBackendKind::Null;
   if (!installRender(engine, r)) return false;

@@ -470,6 +470,19 @@ void Kiv_GameController::MainMenu() {
   engine().scenes().loadScene("Menus");
 }
 
+bool Kiv_GameController::PauseFromDevice() {
+  if (levelEnded_ || pauseMenuShown()) return false;
+  engine().time().setTimeScale(0.0f);
+  flowSetAudioPaused(true);
+  ShowPause();
+  return true;
+}
+
+bool Kiv_GameController::pauseMenuShown() const {
+  const GameObject* menu = Game_Elements.PauseMenu.get();
+  return menu && menu->activeSelf();
+}
+
 void Kiv_GameController::ShowPause() { show(Game_Elements.PauseMenu, true); }
 void Kiv_GameController::HidePause() { show(Game_Elements.PauseMenu, false); }
 void Kiv_GameController::ShowHelp() { show(Game_Elements.HelpScreen, true); }

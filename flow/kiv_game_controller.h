@@ -73,6 +73,13 @@ class Kiv_GameController : public Component {
   // every objective is done or once the level is decided; `number` gets its 1-based number.
   GameObject* currentFinishPoint(int* number = nullptr);
 
+  // The pause the game opens by itself (a gamepad unplugged during the level): time stops,
+  // the sound pauses and the pause menu shows, as from the pause button but without an ad.
+  // False (nothing done) once the level has ended or while the pause menu is up.
+  bool PauseFromDevice();
+  // The pause menu is showing.
+  bool pauseMenuShown() const;
+
   // Buttons of the pause menu, help and exit panels that only switch panels.
   void ShowPause();
   void HidePause();

@@ -214,7 +214,8 @@ void SettingsMenu::onFrame() {
   if (!in) return;
   const Key k = in->firstKeyDown();
   // The left button clicks the panel's own widgets (another key place, a tab); it never binds.
-  if (k == Key::None || k == Key::Mouse0) return;
+  // F3, F11 and F12 belong to the window (statistics, fullscreen, screenshot) and never bind.
+  if (k == Key::None || k == Key::Mouse0 || k == Key::F3 || k == Key::F11 || k == Key::F12) return;
   if (k == Key::Escape) {
     stopWaiting();
     return;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -113,20 +114,63 @@ fs::path defaultDataDir() {
   return fs::current_path() / ".titanshift";
 }
 
-fs::path defaultDataRoot() {
-  if (const char* env = std::getenv("TITANSHIFT_DATA"); env && *env) return env;
+DataRootPlaces dataRootPlaces() {
+  DataRootPlaces p;
+  if (const char* env = std::getenv("TITANSHIFT_DATA"); env && *env) p.environment = env;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-      if (fs::exists(dir / "data/project.json", ec)) return dir / "data";
-    }
-  }
-#ifdef TS_SOURCE_DATA_DIR
-  return TS_SOURCE_DATA_DIR;
-#else
-  return fs::current_path() / "data";
+  if (!ec) p.program = exe;
+#ifdef TS_INSTALL_DATA_DIR
+  p.installed = TS_INSTALL_DATA_DIR;
 #endif
+#ifdef TS_DEV_DATA_DIR
+  p.source = TS_DEV_DATA_DIR;
+#endif
+  return p;
+}
+
+DataRootLookup findDataRoot(const DataRootPlaces& places) {
+  DataRootLookup out;
+  auto tryFolder = [&](const fs::path& dir) {
+    if (dir.empty() || out.found) return;
+    const fs::path clean = dir.lexically_normal();
+    if (std::find(out.looked.begin(), out.looked.end(), clean) != out.looked.end()) return;
+    out.looked.push_back(clean);
+    std::error_code ec;
+    if (fs::is_regular_file(clean / "project.json", ec)) out.found = clean;
+  };
+  if (!places.environment.empty()) {
+    out.fromEnvironment = true;
+    tryFolder(fs::path(places.environment));
+    return out;
+  }
+  if (!places.program.empty()) {
+    const fs::path bin = places.program.parent_path();
+    tryFolder(bin / ".." / "share" / "titanshift");
+    // A build tree: "data" in the program's folder or any folder above it
+    // (build/app/titanshift finds the source tree's data).
+    for (fs::path dir = bin; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) tryFolder(dir / "data");
+  }
+  tryFolder(places.installed);
+  tryFolder(places.source);
+  return out;
+}
+
+std::string dataRootError(const DataRootLookup& lookup) {
+  if (lookup.fromEnvironment && !lookup.looked.empty())
+    return "cannot find the game's data folder: TITANSHIFT_DATA names \"" + lookup.looked.front().string() +
+           "\", which holds no project.json";
+  std::string where;
+  for (const fs::path& p : lookup.looked) where += (where.empty() ? "" : ", ") + ("\"" + p.string() + "\"");
+  if (where.empty()) where = "nowhere (the program's own folder is unknown)";
+  return "cannot find the game's data folder (a folder holding project.json); looked in " + where +
+         "; set TITANSHIFT_DATA to the data folder";
+}
+
+fs::path defaultDataRoot() {
+  DataRootLookup lookup = findDataRoot(dataRootPlaces());
+  if (lookup.found) return *lookup.found;
+  return lookup.looked.empty() ? fs::current_path() / "data" : lookup.looked.front();
 }
 
 }  // namespace ts

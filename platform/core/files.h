@@ -35,8 +35,28 @@ bool deleteFile(const fs::path& path);
 
 // $XDG_DATA_HOME/titanshift, else ~/.local/share/titanshift.
 fs::path defaultDataDir();
-// The data folder shipped with the game: $TITANSHIFT_DATA, else "data" next to the
-// program, else the source tree's data folder.
+// The data folder shipped with the game (the one holding project.json), looked for in turn:
+// $TITANSHIFT_DATA when set (and then nowhere else: a wrong override is an error, not a
+// quiet fallback); "../share/titanshift" beside the program (an installed game, wherever
+// its prefix went); "data" in the program's folder or one above it (a build tree); the
+// prefix the build was configured for; the source tree's data folder (development builds).
+struct DataRootPlaces {
+  std::string environment;     // $TITANSHIFT_DATA; "" when unset
+  fs::path program;            // the running program's file; "" unknown
+  fs::path installed;          // <prefix>/share/titanshift of the build; "" none
+  fs::path source;             // the source tree's data folder; "" none
+};
+struct DataRootLookup {
+  std::optional<fs::path> found;
+  std::vector<fs::path> looked;  // every folder tried, in order
+  bool fromEnvironment = false;  // $TITANSHIFT_DATA named the one folder tried
+};
+// The places of this run: the environment, /proc/self/exe and the build's folders.
+DataRootPlaces dataRootPlaces();
+DataRootLookup findDataRoot(const DataRootPlaces& places);
+// The one line for a lookup that found nothing, naming every folder tried.
+std::string dataRootError(const DataRootLookup& lookup);
+// findDataRoot(dataRootPlaces()): the folder found, else the first one tried.
 fs::path defaultDataRoot();
 
 }  // namespace ts

@@ -85,6 +85,9 @@ Key keyFromSdl(SDL_Keycode sym) {
     case SDLK_DOWN: return Key::DownArrow;
     case SDLK_LEFT: return Key::LeftArrow;
     case SDLK_RIGHT: return Key::RightArrow;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F11: return Key::F11;
+    case SDLK_F12: return Key::F12;
     default: return Key::None;
   }
 }
@@ -340,6 +343,9 @@ void Input::onSdlEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) return;
+      // Alt+Enter switches fullscreen (the renderer's); it must not also press Submit on
+      // the menu button that has the focus.
+      if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) return;
       Key k = keyFromSdl(e.key.keysym.sym);
       if (k == Key::None) return;
       bool down = e.type == SDL_KEYDOWN;

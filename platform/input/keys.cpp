@@ -13,6 +13,7 @@ constexpr const char* kNames[kKeyCount] = {
     "Space", "Return", "Escape", "Backspace", "Tab",
     "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
     "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
+    "F3", "F11", "F12",
     "Mouse0", "Mouse1", "Mouse2",
 };
 }  // namespace

@@ -16,6 +16,8 @@ enum class Key : uint8_t {
   Space, Return, Escape, Backspace, Tab,
   LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
   UpArrow, DownArrow, LeftArrow, RightArrow,
+  // The window's own keys: F3 frame statistics, F11 fullscreen, F12 screenshot.
+  F3, F11, F12,
   // Mouse buttons: left, right, middle.
   Mouse0, Mouse1, Mouse2,
   kCount

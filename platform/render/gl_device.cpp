@@ -1020,10 +1020,23 @@ std::unique_ptr<GlDevice> GlDevice::create(const RenderOptions& options, std::st
   else {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  }
+  // A kept place counts while the window's middle is on some display.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (!offscreen && options.placed) {
+    const int mx = options.x + options.width / 2, my = options.y + options.height / 2;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b;
+      if (SDL_GetDisplayBounds(i, &b) == 0 && mx >= b.x && mx < b.x + b.w && my >= b.y && my < b.y + b.h) {
+        x = options.x;
+        y = options.y;
+        break;
+      }
+    }
   }
   auto dev = std::unique_ptr<GlDevice>(new GlDevice());
-  dev->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+  dev->window_ = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
   if (!dev->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;

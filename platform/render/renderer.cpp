@@ -98,6 +98,15 @@ void Renderer::setFullscreen(bool on) {
   if (impl_->device && options_.backend == RenderBackendKind::Window) impl_->device->setFullscreen(on);
 }
 
+bool Renderer::windowPlacement(int& x, int& y, int& w, int& h, bool& maximized) const {
+  if (!impl_->device || options_.backend != RenderBackendKind::Window || !impl_->device->window()) return false;
+  SDL_Window* win = impl_->device->window();
+  SDL_GetWindowPosition(win, &x, &y);
+  SDL_GetWindowSize(win, &w, &h);
+  maximized = (SDL_GetWindowFlags(win) & SDL_WINDOW_MAXIMIZED) != 0;
+  return true;
+}
+
 void Renderer::setCursor(bool visible, bool locked) {
   if (!impl_->device || options_.backend != RenderBackendKind::Window) return;
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

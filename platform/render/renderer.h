@@ -34,6 +34,12 @@ struct RenderOptions {
   std::string title = "titanshift";
   bool resizable = true;
   bool fullscreen = false;
+  // Window: where its top-left corner goes (screen pixels) when `placed`, else centred. A
+  // place whose window would not be on any display is centred instead (a display unplugged
+  // since the place was kept).
+  bool placed = false;
+  int x = 0, y = 0;
+  bool maximized = false;
   // Offscreen: draw every frame instead of only captured ones (benchmarks).
   bool drawEveryFrame = false;
   // Samples per pixel of the 3D scene, the same in the window and offscreen; 0 or 1: none.
@@ -87,6 +93,9 @@ class Renderer : public EngineSystem {
   bool windowOpen() const { return windowOpen_; }
   void setFullscreen(bool on);
   bool fullscreen() const { return options_.fullscreen; }
+  // The window's place and size in screen pixels (x, y, w, h) and whether it is maximised;
+  // false without a window.
+  bool windowPlacement(int& x, int& y, int& w, int& h, bool& maximized) const;
   // Shows or hides the mouse cursor; locked keeps it in the window with relative motion.
   void setCursor(bool visible, bool locked);
   // Applies Application::vSyncCount to the swap interval (windowed runs).
