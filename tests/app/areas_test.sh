@@ -10,7 +10,7 @@
 . "$(dirname "$0")/replay_lib.sh" "$1" "$2"
 replay 3 areas.jsonl 80
 log=$work/log.txt
-grep -q '^W ' "$log" && { grep '^W ' "$log" | head -5; fail "no warning lines"; }
+no_warnings
 waves=$(grep -cE '^I Spawned enemies\.\.\. [23]$' "$log")
 [ "$waves" -eq 1 ] || fail "the area calls its second wave once (got $waves)"
 # Three placed shooters and a second wave of two or three, all shot.

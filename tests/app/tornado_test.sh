@@ -10,7 +10,7 @@
 . "$(dirname "$0")/replay_lib.sh" "$1" "$2"
 replay 5 tornado.jsonl 62
 log=$work/log.txt
-grep -q '^W ' "$log" && { grep '^W ' "$log" | head -5; fail "no warning lines"; }
+no_warnings
 waves=$(grep -cE '^I Spawned enemies\.\.\. [23]$' "$log")
 [ "$waves" -eq 1 ] || fail "the crossing calls its second wave once (got $waves)"
 grep -qE '^I Cross(Rifle[12]|Gunner) \(CapsuleShape\) is Added$' "$log" || fail "the tornado catches the crossing's shooters"
