@@ -34,7 +34,8 @@ Options:
   --ad-sdk none|sim    no native ad SDK, or the built-in simulated one
   --language NAME      system language the game sees (English, ChineseSimplified, ...)
   --screenshot FILE    write a PNG of the last frame
-  --bench              print frame-cost figures at the end
+  --bench              print frame-cost figures at the end (and the time from the
+                       process's start to the end of the first frame)
   --hash               print the state hash at the end, "HASH <16 hex digits>": a hash
                        over every object's pose, every component's fields, the clocks,
                        the randomness and the game's progress; the same seed and input

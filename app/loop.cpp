@@ -11,7 +11,13 @@
 
 namespace ts {
 
-static void printBench(Engine& engine) {
+namespace {
+// Taken while the program's statics are made, before main: the process's start as near as
+// the program itself can see it (the loader's work before it is not counted).
+const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
+}  // namespace
+
+static void printBench(Engine& engine, double coldStartMs) {
   const FrameProfile& p = engine.profile();
   if (p.frames == 0) return;
   const double perFrame = 1e6 / static_cast<double>(p.frames);
@@ -25,6 +31,8 @@ static void printBench(Engine& engine) {
   std::printf("bench: %lld frames\n", static_cast<long long>(p.frames));
   for (int i = 0; i < FrameProfile::kCount; ++i)
     std::printf("bench: %-10s %10.2f us/frame\n", FrameProfile::name(i), p.seconds[i] * perFrame);
+  // From the process's start to the end of the first frame of the starting scene.
+  std::printf("FIGURE bench_cold_start_ms %.2f\n", coldStartMs);
   std::printf("FIGURE bench_frame_us %.2f\n", frame);
   std::printf("FIGURE bench_physics_us %.2f\n", physics);
   std::printf("FIGURE bench_logic_us %.2f\n", logic);
@@ -40,6 +48,7 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int64_t frames = 0;
+  double coldStartMs = 0;
   engine.profile().enabled = o.bench;
   if (o.headless && !o.frames && !o.seconds)
     Log::info("headless run with no --frames or --seconds: it runs until the game quits (Ctrl-C stops it)");
@@ -58,7 +67,7 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
       last = now;
     }
     engine.frame(dt);
-    ++frames;
+    if (++frames == 1) coldStartMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
     if (hashEachFrame) {
       Log::info("HASH frame ", frames, " ", hashHex(stateHash(engine)));
       if (hashTypes)
@@ -70,7 +79,7 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
     if (o.seconds && engine.time().unscaledTime() + 1e-6 >= *o.seconds) break;
     if (!presentationKeepRunning(engine)) break;
   }
-  if (o.bench) printBench(engine);
+  if (o.bench) printBench(engine, coldStartMs);
   int code = engine.application().exitCode();
   if (!o.screenshot.empty() && !writeScreenshot(engine, o.screenshot) && code == 0) code = 1;
   if (engine.scenes().failedLoads() > 0 && code == 0) code = 1;
