@@ -34,6 +34,7 @@ Options:
   --ad-sdk none|sim    no native ad SDK, or the built-in simulated one
   --language NAME      system language the game sees (English, ChineseSimplified, ...)
   --screenshot FILE    write a PNG of the last frame
+  --dev                show the developer panel in levels (objective done, lose, timer)
   --bench              print frame-cost figures at the end (and the time from the
                        process's start to the end of the first frame)
   --hash               print the state hash at the end, "HASH <16 hex digits>": a hash
@@ -86,6 +87,7 @@ std::optional<LaunchOptions> parseCommandLine(const std::vector<std::string>& ar
     const std::string& a = args[i];
     if (a == "--headless") o.headless = true;
     else if (a == "--bench") o.bench = true;
+    else if (a == "--dev") o.dev = true;
     else if (a == "--bot") o.bot = true;
     else if (a == "--hash") o.hash = true;
     else if (a == "--help" || a == "-h") o.help = true;

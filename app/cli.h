@@ -10,6 +10,7 @@ namespace ts {
 
 struct LaunchOptions {
   bool headless = false;
+  bool dev = false;                  // show the developer panel in levels
   std::string scene;                 // empty: the first scene of the project list
   std::optional<int> level;          // 1-based, preset for the game
   std::optional<int> hero;           // 1-based, preset for the game

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   if (!o.channel.empty()) config.launch["channel"] = o.channel;
   config.launch["adSdk"] = o.adSdk;
   if (o.level) config.launch["level"] = *o.level;
+  if (o.dev) config.launch["dev"] = true;
   if (o.hero) config.launch["hero"] = *o.hero;
 
   int code = 0;

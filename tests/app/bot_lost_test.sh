@@ -16,11 +16,11 @@ grep -qE '^I BOT level=5 result=lost reason=timeout seconds=3\.0 health=[0-9]+ o
   fail "the timeout's report line: $(grep -o 'BOT level=.*' "$work/timeout.txt")"
 [ "$(grep -c 'BOT level=' "$work/timeout.txt")" -eq 1 ] || fail "one report line"
 
-# Level 4's clock set to lose at once through the demo panel's button: the level's own loss.
+# Level 4 lost at once through the developer panel's button (--dev): the level's own loss.
 cat > "$work/lose.jsonl" <<'EOS'
 {"t":1.0,"click":"Canvas/Demo/LoseTimeBtn"}
 EOS
-"$bin" --headless --scene GamePlay --level 4 --bot --seed 1 --seconds 30 --input "$work/lose.jsonl" \
+"$bin" --headless --dev --scene GamePlay --level 4 --bot --seed 1 --seconds 30 --input "$work/lose.jsonl" \
   --log "$work/lose.txt" --data-dir "$work/data2" >/dev/null 2>&1
 code=$?
 [ "$code" -eq 3 ] || fail "a lost level exits 3 (got $code)"

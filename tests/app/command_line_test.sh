@@ -130,7 +130,7 @@ check "record replays" run 0 --headless --scene CoreDemo --input "$work/rec.json
 
 # A level played to a win through the on-screen demo buttons: the save file gains 1000
 # coins, its digest checks on the next start, and the log names the save path.
-check "gameplay win" run 0 --headless --scene GamePlay --level 1 --input "$src/tests/data/flow_win_level1.jsonl" --seconds 6 --log "$work/win.txt" --data-dir "$work/play"
+check "gameplay win" run 0 --headless --dev --scene GamePlay --level 1 --input "$src/tests/data/flow_win_level1.jsonl" --seconds 6 --log "$work/win.txt" --data-dir "$work/play"
 check "save file written" test -f "$work/play/SavedGame.json"
 check "coins rose by 1000" grep -q '"Coins": 1000' "$work/play/SavedGame.json"
 check "save path logged" has "$work/win.txt" "Saving progress --> $work/play/SavedGame.json"
@@ -145,7 +145,7 @@ check "tampering resets" has "$work/tamper.txt" "Save file modification detected
 # Same script, same seed: the same run. The logs (with the data folder's name taken out)
 # and the save files match line for line.
 for n in 1 2; do
-  "$bin" --headless --scene GamePlay --level 1 --seed 5 --input "$src/tests/data/flow_win_level1.jsonl" --seconds 6 \
+  "$bin" --headless --dev --scene GamePlay --level 1 --seed 5 --input "$src/tests/data/flow_win_level1.jsonl" --seconds 6 \
     --log "$work/det$n.txt" --data-dir "$work/det$n" >/dev/null 2>&1
   sed "s|$work/det$n|DATA|g" "$work/det$n.txt" >"$work/det$n.norm"
 done

@@ -70,6 +70,7 @@ class GamePlaySceneTest : public FlowTest {
              bool audio = false) {
     EngineConfig cfg;
     cfg.launch["level"] = level;
+    cfg.launch["dev"] = true;  // the developer panel's buttons drive these levels
     makeEngine(cfg);
     RenderOptions r;
     ASSERT_TRUE(installRender(engine(), r));
@@ -361,7 +362,7 @@ TEST_F(GamePlaySceneTest, PauseMenuHelpAndExitPanels) {
     bool open;
   } cases[] = {
       {"Canvas/PauseBtn", "Canvas/PauseMenu", true},     {"Canvas/PauseMenu/ResumeBtn", "Canvas/PauseMenu", false},
-      {"Canvas/Demo/HelpBtn", "Canvas/HelpScreen", true}, {"Canvas/HelpScreen/CloseBtn", "Canvas/HelpScreen", false},
+      {"Canvas/HelpBtn", "Canvas/HelpScreen", true}, {"Canvas/HelpScreen/CloseBtn", "Canvas/HelpScreen", false},
       {"Canvas/ExitBtn", "Canvas/GameExit", true},        {"Canvas/GameExit/NoBtn", "Canvas/GameExit", false},
   };
   for (const Case& c : cases) {
@@ -400,6 +401,7 @@ TEST_F(GamePlayPicturesTest, EndPanelsAreDrawnOverTheLevel) {
     GameManager::resetForNewRun();
     EngineConfig cfg;
     cfg.launch["level"] = c.level;
+    cfg.launch["dev"] = true;  // the developer panel's buttons drive these levels
     makeEngine(cfg);
     RenderOptions r;
     r.backend = RenderBackendKind::Offscreen;

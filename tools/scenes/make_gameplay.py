@@ -520,12 +520,12 @@ def label_button(name, label, pos, size, colour, on_click, font_size=22, anchor=
     return o
 
 
-def hud_button(o):
-    """A HUD button whose label is a symbol ("II", "X"): left to the pointer and kept as
-    drawn in every language."""
+def hud_button(o, symbol=True):
+    """A HUD button, left to the pointer; with `symbol` its label ("II", "X") is kept as drawn
+    in every language."""
     o["components"].append(comp("ControlGroup", navigable=False))
     for c in o["children"][0]["components"]:
-        if c["type"] == "Text":
+        if c["type"] == "Text" and symbol:
             c["fields"]["localize"] = False
     return o
 
@@ -894,17 +894,19 @@ def canvas():
         intro_panel(),
         tutorial_panel(),
         tutorial_keys(),
-        {"name": "Demo", "components": [rect((112, -300), (192, 318), (0, 1)),
+        {"name": "Demo", "components": [rect((112, -278), (192, 274), (0, 1)),
                                         comp("Panel", color=[0.05, 0.07, 0.12, 0.6], sprite="ui/panel_rounded",
                                              type="Sliced", sliceBorder=[16, 16, 16, 16]), hud_group()],
-         "children": [text("Title", "Demo", (0, 136), (180, 30), 18)] + [
+         "children": [text("Title", "Demo", (0, 114), (180, 30), 18)] + [
              label_button(n, l, (0, y), (172, 38), c, a, 17) for n, l, y, c, a in (
                  ("ObjectiveBtn", "Objective done", 95, GREEN, [demo("TaskComplete")]),
                  ("LoseTimeBtn", "Lose: time", 50, RED, [demo("GameLoose", 0)]),
                  ("LoseHealthBtn", "Lose: health", 5, RED, [demo("GameLoose", 1)]),
                  ("PauseTimerBtn", "Pause timer", -40, GREY, [demo("PauseTimer")]),
-                 ("ResumeTimerBtn", "Resume timer", -85, GREY, [demo("ResumeTimer")]),
-                 ("HelpBtn", "Help", -130, GREY, [gc("ShowHelp")]))]},
+                 ("ResumeTimerBtn", "Resume timer", -85, GREY, [demo("ResumeTimer")]))]},
+        # Under the pause button, beside the minimap.
+        hud_button(label_button("HelpBtn", "Help", (-50, -130), (64, 64), GREY, [gc("ShowHelp")], 18, (1, 1)),
+                   symbol=False),
         hud_button(label_button("PauseBtn", "II", (-50, -50), (64, 64), GREY, [gc("PauseGame"), gc("ShowPause")], 26, (1, 1))),
         hud_button(label_button("ExitBtn", "X", (50, -50), (64, 64), RED, [gc("ShowExit")], 26, (0, 1))),
         panel("PauseMenu", (420, 460), [
@@ -923,7 +925,7 @@ def canvas():
                           "the stick or W/A/S/D, jump with Space, attack with J, crouch with C. T changes your hero "
                           "into its car or cat and back, Tab swaps to the next hero and G makes the giant where the "
                           "level allows it. With the gun (top right) R or the right mouse button aims over the "
-                          "shoulder and the mouse turns the aim. The demo buttons report objectives and defeats."),
+                          "shoulder and the mouse turns the aim."),
                  (0, 30), (560, 200), 21, align="UpperLeft"),
             label_button("CloseBtn", "Close", (0, -150), (200, 56), GREY, [gc("HideHelp")])], modal=True, active=False),
         panel("GameExit", (480, 260), [
@@ -1510,7 +1512,8 @@ def scene():
             {"name": "Music", "components": [comp("AudioSource", clip="music/gameplay_theme", loop=True, playOnStart=True,
                                                   volume=0.55, priority=0, bus="Music")]}]},
         {"name": "Leaderboard", "components": [comp("GPG_Manager")]},
-        {"name": "Demo", "components": [comp("KivDemo")]},
+        # The developer's buttons (Canvas/Demo) show only in runs started with --dev.
+        {"name": "Demo", "components": [comp("KivDemo", panel="Canvas/Demo")]},
         canvas(),
     ]
     return {"format": "titanshift-scene", "version": 1,

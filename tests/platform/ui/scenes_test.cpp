@@ -35,6 +35,7 @@ class SceneModalTest : public EngineTest {
   void start(const std::string& scene, int level = 1) {
     EngineConfig cfg;
     cfg.launch["level"] = level;
+    cfg.launch["dev"] = true;  // the developer panel's buttons drive these levels
     makeEngine(cfg);
     ASSERT_TRUE(installRender(engine(), RenderOptions{}));
     installInput(engine());
@@ -75,7 +76,7 @@ TEST_F(SceneModalTest, NothingBehindTheOpenPausePanelTakesAClick) {
   tapOn("Canvas/Demo/ObjectiveBtn");
   EXPECT_EQ(GameManager::Instance().Objectives, 1) << "the debug objective button is beneath it too";
   tapOn("Canvas/ExitBtn");
-  tapOn("Canvas/Demo/HelpBtn");
+  tapOn("Canvas/HelpBtn");
   EXPECT_FALSE(shown("Canvas/GameExit"));
   EXPECT_FALSE(shown("Canvas/HelpScreen"));
 
@@ -142,10 +143,10 @@ TEST_F(SceneModalTest, TheGameplayScreenReadsInChinese) {
   ASSERT_TRUE(Localization::setLanguage("zh"));
   EXPECT_EQ(label("Canvas/Instruction").shownText, Localization::tr(instruction));
   EXPECT_NE(label("Canvas/Instruction").shownText, instruction) << "the level's objective has an entry";
-  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label").shownText, "帮助");
+  EXPECT_EQ(label("Canvas/HelpBtn/Label").shownText, "帮助");
   EXPECT_EQ(label("Canvas/PauseBtn/Label").shownText, "II") << "a symbol stays";
   Localization::setLanguage("en");
-  EXPECT_EQ(label("Canvas/Demo/HelpBtn/Label").shownText, "Help");
+  EXPECT_EQ(label("Canvas/HelpBtn/Label").shownText, "Help");
 }
 
 TEST_F(SceneModalTest, APanelOpenedFromCodeWhileAnotherIsUpStaysClosed) {
