@@ -21,8 +21,11 @@ static void printBench(Engine& engine, double coldStartMs) {
   const FrameProfile& p = engine.profile();
   if (p.frames == 0) return;
   const double perFrame = 1e6 / static_cast<double>(p.frames);
+  // The game's frame: every phase but the end-of-frame steps of tools that watch the game
+  // (the bot's thinking), which are printed apart.
   double total = 0;
-  for (double s : p.seconds) total += s;
+  for (int i = 0; i < FrameProfile::kCount; ++i)
+    if (i != FrameProfile::FrameEnd) total += p.seconds[i];
   const double physics = p.seconds[FrameProfile::Physics] * perFrame;
   const double logic = (p.seconds[FrameProfile::Starts] + p.seconds[FrameProfile::Frame] +
                         p.seconds[FrameProfile::Routines] + p.seconds[FrameProfile::Late]) * perFrame;
@@ -34,6 +37,7 @@ static void printBench(Engine& engine, double coldStartMs) {
   // From the process's start to the end of the first frame of the starting scene.
   std::printf("FIGURE bench_cold_start_ms %.2f\n", coldStartMs);
   std::printf("FIGURE bench_frame_us %.2f\n", frame);
+  std::printf("FIGURE bench_frame_end_us %.2f\n", p.seconds[FrameProfile::FrameEnd] * perFrame);
   std::printf("FIGURE bench_physics_us %.2f\n", physics);
   std::printf("FIGURE bench_logic_us %.2f\n", logic);
   std::printf("FIGURE bench_other_us %.2f\n", other);

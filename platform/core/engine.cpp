@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 const char* FrameProfile::name(int phase) {
-  static const char* kNames[] = {"events", "scenes", "starts", "physics", "frame", "routines", "animation", "late", "render", "destroy"};
+  static const char* kNames[] = {"events", "scenes", "starts", "physics", "frame", "routines", "animation", "late", "render", "destroy", "frame end"};
   return phase >= 0 && phase < kCount ? kNames[phase] : "?";
 }
 
@@ -198,8 +198,9 @@ void Engine::frame(float unscaledDt) {
 
   // 10. End-of-frame destruction: last, so nothing is freed while a step may still use it.
   world_->flushDestroyed();
-  for (auto& s : systems_) s->onFrameEnd(*this);
   lap(FrameProfile::Destroy);
+  for (auto& s : systems_) s->onFrameEnd(*this);
+  lap(FrameProfile::FrameEnd);
   if (prof) ++profile_.frames;
   g_current = saved ? saved : this;
 }

@@ -72,7 +72,8 @@ struct EngineConfig {
 
 // Wall-clock cost of the frame's phases, summed since the last reset (for --bench).
 struct FrameProfile {
-  enum Phase { Events, Scenes, Starts, Physics, Frame, Routines, Animation, Late, Render, Destroy, kCount };
+  // FrameEnd: the systems' end-of-frame steps (tools that watch the game, such as the bot).
+  enum Phase { Events, Scenes, Starts, Physics, Frame, Routines, Animation, Late, Render, Destroy, FrameEnd, kCount };
   bool enabled = false;
   double seconds[kCount] = {};
   int64_t frames = 0;
