@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 #include "platform/core/event_list.h"
+#include "platform/core/world.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/controls.h"
@@ -56,9 +58,18 @@ void ButtonClickSounds::Click() {
   s->play();
 }
 
-void ButtonClickSounds::onStart() { wire(); }
+void ButtonClickSounds::onStart() {
+  wire();
+  wiredAt_ = engine().world().structureVersion();
+}
 
-void ButtonClickSounds::onFrame() { wire(); }
+void ButtonClickSounds::onFrame() {
+  // New buttons come only with new objects, parents or components.
+  const uint64_t now = engine().world().structureVersion();
+  if (now == wiredAt_) return;
+  wire();
+  wiredAt_ = now;
+}
 
 void ButtonClickSounds::reflect(Reflect<ButtonClickSounds>& r) {
   using C = ButtonClickSounds;

@@ -6,6 +6,7 @@
 // carries its own ButtonClickSounds is left to that one, and the subtrees in `leaveOut` are
 // left alone (buttons that play a sound of their own).
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -32,6 +33,7 @@ class ButtonClickSounds : public Component {
   void wire();
   bool hasClick(const Button& b) const;
   bool warned_ = false;
+  uint64_t wiredAt_ = 0;  // the world's structure version at the last wiring
 };
 
 }  // namespace ts

@@ -40,12 +40,7 @@ const StoreItemReceivers::Receiver* StoreItemReceivers::find(const std::string& 
 void Kiv_StoreManager::onStart() {
   // The store may be the first thing of a run to touch the coins: a sale saved over a
   // save file that was never read would wipe the player's progress.
-  GameManager& gm = GameManager::Instance();
-  if (!gm.Initialized) {
-    SaveData::Instance.set(std::make_shared<SaveData>());
-    Kiv_SaveLoad::LoadProgress();
-    gm.Initialized = true;
-  }
+  liveProgress();
   for (size_t i = 0; i < VirtualItems.size(); ++i) {
     VirtualItem& item = VirtualItems[i];
     Button* b = item.ItemButton.get();

@@ -91,7 +91,10 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
   else if (inWorld_) world.addRoot(this);
-  if (inWorld_) ++world.hierarchyVersion_;
+  if (inWorld_) {
+    ++world.hierarchyVersion_;
+    ++world.structureVersion_;
+  }
   if (surviveSceneChange_ && parent_) surviveSceneChange_ = false;
   if (keepWorldPose) {
     if (parent_) {
@@ -253,6 +256,7 @@ void GameObject::attachComponent(std::unique_ptr<Component> c, const TypeInfo* t
   raw->type_ = type;
   raw->handle_ = HandleTable::add(raw);
   components_.push_back(std::move(c));
+  if (inWorld_) ++engine_->world().structureVersion_;
   if (!inWorld_ || destroyed_ || !activeInHierarchy_) return;
   raw->created_ = true;
   raw->onCreate();

@@ -24,6 +24,7 @@ void World::insertObject(std::unique_ptr<GameObject> o) {
   o->worldIndex_ = objects_.size();
   o->inWorld_ = true;
   objects_.push_back(std::move(o));
+  ++structureVersion_;
 }
 
 void World::addRoot(GameObject* o) { roots_.push_back(o); }

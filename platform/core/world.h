@@ -63,6 +63,10 @@ class World {
   // Goes up by one whenever an object of the world changes parent, so that systems that
   // cache who belongs to whom (physics bodies and their shapes) know to look again.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  // Goes up by one whenever an object comes into the world, changes parent or gains a
+  // component, so that code that scans a subtree for something (the buttons that click)
+  // scans again only when there may be something new.
+  uint64_t structureVersion() const { return structureVersion_; }
   // Objects in the world, destroyed-but-not-yet-freed ones included.
   size_t objectCount() const { return objects_.size(); }
 
@@ -109,6 +113,7 @@ class World {
   };
   std::vector<Delayed> delayed_;
   uint64_t hierarchyVersion_ = 0;
+  uint64_t structureVersion_ = 0;
 };
 
 template <class T>
