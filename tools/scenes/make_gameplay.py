@@ -894,18 +894,18 @@ def canvas():
         intro_panel(),
         tutorial_panel(),
         tutorial_keys(),
-        {"name": "Demo", "components": [rect((112, -278), (192, 274), (0, 1)),
+        {"name": "Demo", "components": [rect((112, -305), (192, 274), (0, 1)),
                                         comp("Panel", color=[0.05, 0.07, 0.12, 0.6], sprite="ui/panel_rounded",
                                              type="Sliced", sliceBorder=[16, 16, 16, 16]), hud_group()],
          "children": [text("Title", "Demo", (0, 114), (180, 30), 18)] + [
              label_button(n, l, (0, y), (172, 38), c, a, 17) for n, l, y, c, a in (
-                 ("ObjectiveBtn", "Objective done", 95, GREEN, [demo("TaskComplete")]),
-                 ("LoseTimeBtn", "Lose: time", 50, RED, [demo("GameLoose", 0)]),
-                 ("LoseHealthBtn", "Lose: health", 5, RED, [demo("GameLoose", 1)]),
-                 ("PauseTimerBtn", "Pause timer", -40, GREY, [demo("PauseTimer")]),
-                 ("ResumeTimerBtn", "Resume timer", -85, GREY, [demo("ResumeTimer")]))]},
-        # Under the pause button, beside the minimap.
-        hud_button(label_button("HelpBtn", "Help", (-50, -130), (64, 64), GREY, [gc("ShowHelp")], 18, (1, 1)),
+                 ("ObjectiveBtn", "Objective done", 75, GREEN, [demo("TaskComplete")]),
+                 ("LoseTimeBtn", "Lose: time", 30, RED, [demo("GameLoose", 0)]),
+                 ("LoseHealthBtn", "Lose: health", -15, RED, [demo("GameLoose", 1)]),
+                 ("PauseTimerBtn", "Pause timer", -60, GREY, [demo("PauseTimer")]),
+                 ("ResumeTimerBtn", "Resume timer", -105, GREY, [demo("ResumeTimer")]))]},
+        # Under the exit button, clear of the right side's hero and giant buttons.
+        hud_button(label_button("HelpBtn", "Help", (50, -130), (64, 64), GREY, [gc("ShowHelp")], 18, (0, 1)),
                    symbol=False),
         hud_button(label_button("PauseBtn", "II", (-50, -50), (64, 64), GREY, [gc("PauseGame"), gc("ShowPause")], 26, (1, 1))),
         hud_button(label_button("ExitBtn", "X", (50, -50), (64, 64), RED, [gc("ShowExit")], 26, (0, 1))),
