@@ -169,7 +169,8 @@ class District:
         self.roads = {}    # cell -> (piece, yaw)
         self.open = {}     # cell -> piece
         self.reserved = set()  # cells kept free of buildings (a landmark stands there)
-        self.clear = []    # (x, z, radius): no kerb prop within
+        self.clear = []    # (x, z, radius): no prop within
+        self.clear_rects = []  # (x0, z0, x1, z1): no prop but the street lights within
 
     def road(self, x, z, piece="Kit.RoadStraight", yaw=0):
         self.roads[_cell(x, z)] = (piece, yaw)
@@ -202,13 +203,19 @@ class District:
     def keep_clear(self, x, z, radius):
         self.clear.append((x, z, radius))
 
-    def _is_clear(self, x, z):
+    def keep_clear_rect(self, x0, z0, x1, z1):
+        self.clear_rects.append((x0, z0, x1, z1))
+
+    def _is_clear(self, x, z, light=False):
+        if not light and any(x0 <= x <= x1 and z0 <= z <= z1 for x0, z0, x1, z1 in self.clear_rects):
+            return False
         return all((x - cx) ** 2 + (z - cz) ** 2 > r * r for cx, cz, r in self.clear)
 
     def ground_box(self):
-        """The invisible floor under the whole plan (skyline included): centre and size."""
-        cells = self._ring(self._ring(set(self.roads) | set(self.open)) | set(self.roads) | set(self.open))
-        cells |= set(self.roads) | set(self.open) | self.reserved
+        """The invisible floor under the open ground and the solid blocks around it (the
+        skyline behind them is out of reach): centre and size."""
+        walk = set(self.roads) | set(self.open)
+        cells = walk | self._ring(walk) | self.reserved
         xs = [c[0] for c in cells]
         zs = [c[1] for c in cells]
         lo = (min(xs) * TILE - TILE / 2, min(zs) * TILE - TILE / 2)
@@ -216,14 +223,15 @@ class District:
         return ((lo[0] + hi[0]) / 2, -0.5, (lo[1] + hi[1]) / 2), (hi[0] - lo[0], 1, hi[1] - lo[1])
 
     @staticmethod
-    def _ring(cells):
+    def _ring(cells, corners=True):
+        """The cells next to `cells` (with `corners`, diagonally too)."""
+        steps = [(dx, dz) for dx in (-1, 0, 1) for dz in (-1, 0, 1) if (dx or dz) and (corners or not (dx and dz))]
         out = set()
         for (cx, cz) in cells:
-            for dx in (-1, 0, 1):
-                for dz in (-1, 0, 1):
-                    c = (cx + dx, cz + dz)
-                    if c not in cells:
-                        out.add(c)
+            for dx, dz in steps:
+                c = (cx + dx, cz + dz)
+                if c not in cells:
+                    out.add(c)
         return out
 
     def _facing(self, cell, towards):
@@ -247,7 +255,8 @@ class District:
         for i, (c, piece) in enumerate(sorted(self.open.items())):
             objs.append(place(f"{prefix}Paving {i}", ROADS + piece, (c[0] * TILE, 0, c[1] * TILE)))
         first = sorted(self._ring(walk) - self.reserved)
-        second = sorted(self._ring(walk | set(first)) - self.reserved)
+        # The skyline: one block straight behind the first row, none round the corners.
+        second = sorted(self._ring(walk | set(first), corners=False) - self.reserved)
         n = 0
         for solid, ring, towards in ((True, first, walk), (False, second, set(first))):
             for c in ring:
@@ -263,7 +272,7 @@ class District:
             if roads:
                 dx, dz = roads[0]
                 lx, lz = x + dx * 3.8 - dz * 3, z + dz * 3.8 - dx * 3
-                if self._is_clear(lx, lz):
+                if self._is_clear(lx, lz, light=True):
                     props.add("Kit.StreetLight", (lx, 0, lz), FACING[(dx, dz)], ((0.4, 5, 0.4), (0, 2.5, 0)))
                 px, pz = x + dx * 1.5 + dz * 2, z + dz * 1.5 + dx * 2
             elif rng.random() < 0.5:

@@ -977,16 +977,16 @@ def marker_trigger(radius, hero=None, show=None):
     return [comp("SphereShape", radius=radius, isTrigger=True), comp("ObjectiveTrigger", **f)]
 
 
-def marker(name, pos, colour, active=True, hero=None, show=None):
+def marker(name, pos, colour, active=True, hero=None, show=None, width=2.4):
     """A glowing disc on the street with a beam of light above it; the hero arriving on it
-    (a 2.4 m sphere, wide enough for a car stopping over it) finishes its objective. `hero`:
-    only that hero's bodies count (a hero's root, or the giant's); `show`: what the arrival
-    brings out."""
-    o = {"name": name, "position": list(pos), "scale": [2.4, 0.1, 2.4], "layer": MARKER_LAYER,
+    (a sphere of `width` metres' radius, 2.4 wide enough for a car stopping over it) finishes
+    its objective. `hero`: only that hero's bodies count (a hero's root, or the giant's);
+    `show`: what the arrival brings out."""
+    o = {"name": name, "position": list(pos), "scale": [width, 0.1, width], "layer": MARKER_LAYER,
          "components": [comp("MeshFilter", primitive="Cylinder"),
                         comp("MeshRenderer", materials=[{"color": colour, "unlit": True}], castShadows=False)]
          + marker_trigger(1.0, hero, show),
-         "children": [{"name": "Beam", "position": [0, 120, 0], "scale": [0.15, 240, 0.15],
+         "children": [{"name": "Beam", "position": [0, 120, 0], "scale": [round(0.36 / width, 3), 240, round(0.36 / width, 3)],
                        "components": [comp("MeshFilter", primitive="Cylinder"),
                                       comp("MeshRenderer", materials=[{"color": [colour[0], colour[1], colour[2], 0.35],
                                                                        "unlit": True}], castShadows=False)]}]}
@@ -1332,7 +1332,7 @@ def levels():
     return {"name": "Levels", "children": [
         at(1, {"template": "LevelTower", "name": "Level1", "active": False, "children": [yard_district()] + tutorial()}),
         at(2, {"name": "Level2", "active": False, "children": [
-            avenue_district(), marker("CrossStreet", (0, 0.05, 20), GOLD, False),
+            avenue_district(), marker("CrossStreet", (0, 0.05, 20), GOLD, False, width=4.0),
             marker("FarEnd", (0, 0.05, 55), CYAN, False)] + race_course()}),
         at(3, {"name": "Level3", "active": False, "children": [lane_district()] + gun_street()}),
         at(4, {"template": "LevelMarkers", "name": "Level4", "active": False, "nodes": swap_plaza(),
@@ -1508,6 +1508,12 @@ def origin(n):
     return ((n - 1) * DISTRICT_SPACING, 0.0, 0.0)
 
 
+def district_rng(n):
+    """Each district's own random source: changing one district's plan leaves the others'
+    blocks and props where they were."""
+    return random.Random(1200 + n)
+
+
 def beacon(name, pos, colour, radius=0.7):
     """A glowing cap on top of a landmark, seen through the haze."""
     return cylinder(name, pos, (radius, 0.5, radius), colour, True)
@@ -1516,7 +1522,7 @@ def beacon(name, pos, colour, radius=0.7):
 def yard_district():
     """Level 1, the training yard: a paved yard walled by low blocks, the tower at its far
     end, and the squad's headquarters (a tall block with a beacon) over it."""
-    d = citylib.District(rng)
+    d = citylib.District(district_rng(1))
     d.paving((-10, 0, 10), (-20, -10, 0, 10, 20))
     d.paving((-10, 10), (-20, 20), "Kit.Grass")
     d.road_along_x(30, (-20, -10, 0, 10, 20))
@@ -1540,26 +1546,29 @@ def yard_district():
 def avenue_district():
     """Level 2, the avenue: a long straight run along a park, the cross avenue halfway, the
     start gantry and the finish arch, and the radio tower beyond the finish."""
-    d = citylib.District(rng)
-    d.road_along_z(0, range(-40, 81, 10), crosswalks=(-10, 40))
+    d = citylib.District(district_rng(2))
+    d.road_along_z(0, range(-30, 71, 10), crosswalks=(-10, 40))
     d.road(0, 20, "Kit.RoadCross")
-    d.road_along_x(20, (-40, -30, -20, -10, 10, 20, 30, 40))
+    d.road_along_x(20, (-30, -20, -10, 10, 20, 30))
     d.kerbs()
-    d.paving((-20,), range(-40, 81, 10), "Kit.Grass")
-    d.reserve(0, 90)
+    d.paving((-20,), range(-30, 71, 10), "Kit.Grass")
+    d.reserve(0, 80)
     d.keep_clear(0, -22, 4)
+    # Nothing on the pavements along the run but the street lights at the kerbs: a car that
+    # runs wide onto them drives on.
+    d.keep_clear_rect(-15, -35, 15, 75)
     props = citylib.Props()
     for z, side, piece in ((-14, 1, "Kit.ParkedCar"), (36, -1, "Kit.Taxi"), (48, 1, "Kit.ParkedCarRed")):
         props.add(piece, (side * 3.6, 0, z), 0 if side > 0 else 180, ((1.9, 1.5, 4.2), (0, 0.75, 0)))
     props.add("Kit.Ramp", (-2.0, 0, 62), 180)
-    for i, z in enumerate(range(-35, 80, 10)):
-        props.add("Kit.Tree", (-20 + (i % 2) * 3 - 1.5, 0, z), rng.uniform(0, 360), ((0.6, 4, 0.6), (0, 2, 0)))
+    for i, z in enumerate(range(-25, 70, 10)):
+        props.add("Kit.Tree", (-20 + (i % 2) * 3 - 1.5, 0, z), d.rng.uniform(0, 360), ((0.6, 4, 0.6), (0, 2, 0)))
     red, white = [0.85, 0.16, 0.12, 1], [0.95, 0.95, 0.95, 1]
-    tower = [box("TowerBase", (0, 1, 92), (6, 2, 6), [0.3, 0.31, 0.35, 1], True)]
+    tower = [box("TowerBase", (0, 1, 82), (6, 2, 6), [0.3, 0.31, 0.35, 1], True)]
     for i in range(10):  # 5 m bands
-        tower.append(box(f"TowerBand{i}", (0, 4.5 + i * 5, 92), (3.2 - i * 0.18, 5, 3.2 - i * 0.18),
+        tower.append(box(f"TowerBand{i}", (0, 4.5 + i * 5, 82), (3.2 - i * 0.18, 5, 3.2 - i * 0.18),
                          red if i % 2 == 0 else white))
-    tower.append(beacon("TowerBeacon", (0, 52.3, 92), [1, 0.25, 0.15, 1], 1.0))
+    tower.append(beacon("TowerBeacon", (0, 52.3, 82), [1, 0.25, 0.15, 1], 1.0))
     return citylib.district_root("District", d, props.objs + tower)
 
 
@@ -1567,7 +1576,7 @@ def lane_district():
     """Level 3, the narrow lane: blocks right at the left kerb, one pavement on the right
     under the shooters' watchtower, crash barriers for cover, and the clock tower that
     closes the lane at the small crossing."""
-    d = citylib.District(rng)
+    d = citylib.District(district_rng(3))
     d.road_along_z(0, range(-40, 41, 10), crosswalks=(-30,))
     d.road(0, 20, "Kit.RoadCross")
     d.road(-10, 20, "Kit.RoadStraight", 90)
@@ -1594,7 +1603,7 @@ def lane_district():
 def squares_district():
     """Level 4, two zones: the start's street and the pads' square, joined by a gate; the
     heroes' statue at the street's end and the squad tower over the square."""
-    d = citylib.District(rng)
+    d = citylib.District(district_rng(4))
     d.road_along_z(0, (-40, -30, -20, -10), crosswalks=(-30,))
     d.kerbs()
     d.paving((-20, -10, 0, 10, 20), (0, 10, 20))
@@ -1616,7 +1625,7 @@ def squares_district():
 def plaza_district():
     """Level 5, the storm plaza: the street opens onto a wide paved plaza, the radio mast on
     its corner, and the taxi rank on the street out of it."""
-    d = citylib.District(rng)
+    d = citylib.District(district_rng(5))
     d.road_along_z(0, (-30, -20, -10, 0), crosswalks=(-10,))
     d.road_along_z(0, (50, 60, 70), crosswalks=(60,))
     d.kerbs()
@@ -1634,7 +1643,7 @@ def plaza_district():
 def square_district():
     """Level 6, the great square: a street of brawlers opens onto a square wide enough for
     the giant, with the statue of the first giant at its far end."""
-    d = citylib.District(rng)
+    d = citylib.District(district_rng(6))
     d.road_along_z(0, (-40, -30, -20, -10, 0), crosswalks=(-30,))
     d.kerbs()
     d.paving((-30, -20, -10, 0, 10, 20, 30), (10, 20, 30, 40, 50))
