@@ -1,8 +1,10 @@
 """Pieces of the city kit placed on its 10 m grid, shared by the scene generators.
 
 A street runs along z at x = 0 with a cross street along x; buildings line both sides
-with a second row behind for the skyline, and props stand on the sidewalks. Every function
-takes the generator's own seeded random source, so each scene keeps its own street.
+with a second row behind for the skyline, and props stand on the sidewalks. `District`
+lays out a street plan of its own (roads and open ground cell by cell) and fills the blocks
+in around it. Every function takes the generator's own seeded random source, so each scene
+(and each district) keeps its own street.
 """
 
 TILE = 10.0

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes data/scenes/GamePlay.json and the hero templates data/templates/Hero*.json.
 
-The gameplay scene: a street of the city kit, the level controller with six levels, the
+The gameplay scene: six districts of the city kit, one per level, the level controller, the
 hero roster (four heroes, each a robot body, its camera, a transformed body with its own
 camera and a change object; and the giant), and the HUD: health bar, on-screen controls of
 every form, the shared special, transform, swap and giant buttons with their desktop keys,
@@ -25,7 +25,6 @@ import citylib
 ROOT = Path(__file__).resolve().parents[2]
 SCENE = ROOT / "data" / "scenes" / "GamePlay.json"
 TEMPLATES = ROOT / "data" / "templates"
-rng = random.Random(12)  # the same street every run
 
 PLAYER_LAYER = 10
 GROUND_LAYERS = [0]  # what the robots stand on: the street, the ground box and the buildings
@@ -1696,8 +1695,8 @@ def scene():
         canvas(),
     ]
     return {"format": "titanshift-scene", "version": 1,
-            "comment": ("The gameplay scene, made by tools/scenes/make_gameplay.py: a street of the city kit, the "
-                        "level controller with six levels, the hero roster (Ranger, Bulwark, Sabre, Volt and the "
+            "comment": ("The gameplay scene, made by tools/scenes/make_gameplay.py: six districts of the city kit, "
+                        "one per level, the level controller with six levels, the hero roster (Ranger, Bulwark, Sabre, Volt and the "
                         "giant) and the HUD."),
             "objects": objects}
 
