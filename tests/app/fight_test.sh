@@ -7,7 +7,7 @@
 # one brings the level's next part, the walk up to the square (the giant's part follows).
 # Usage: fight_test.sh TITANSHIFT SOURCE_DIR
 . "$(dirname "$0")/replay_lib.sh" "$1" "$2"
-replay 6 fight.jsonl 32
+replay 6 fight.jsonl 42
 # The three brawlers wake up, and each one dies exactly once.
 [ "$(grep -cxF 'I Rampage' "$work/log.txt")" -ge 3 ] || fail "the three brawlers start their rounds"
 deaths=$(grep -cxF 'I Dead' "$work/log.txt")

@@ -353,6 +353,55 @@ TEST_F(GamePlaySceneTest, APadForOneHeroWaitsForTheSwapToThatHero) {
   EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
 }
 
+// Each level plays in its own district: the level's start leaves only its own level object
+// (streets, blocks, landmark and objectives) in the world, the hero stands on the district's
+// floor, and the navigation mesh, made from what is left, reaches every place the level
+// sends the hero and nothing of the other districts.
+class GamePlayDistrictTest : public GamePlaySceneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GamePlayDistrictTest, OnlyTheLevelsDistrictIsLeftWithTheNavigationMeshOnIt) {
+  const int level = GetParam();
+  // Per level: where its objectives send the hero (level 1's tutorial ends at the tower's
+  // zone; level 5's first objective is the storm at the crossing).
+  const std::vector<std::vector<std::string>> places = {
+      {"TowerZone"}, {"CrossStreet", "FarEnd"}, {"GunArea", "Checkpoint"},
+      {"Marker1", "Marker2", "Marker3"}, {"Crossing/TornadoArea", "TaxiRank"}, {"Square", "GiantSpot", "LastWave/Heavy1"}};
+  std::ofstream(tmp / "none.jsonl") << "";
+  {
+    start(level, "none.jsonl", tmp, true);
+    play(1.5f);
+    const std::string base = "Levels/Level" + std::to_string(level);
+    ASSERT_TRUE(shown(base + "/District"));
+    for (int other = 1; other <= 6; ++other) {
+      GameObject* o = obj("Levels/Level" + std::to_string(other));
+      if (other != level) {
+        EXPECT_TRUE(!o || o->isDestroyed()) << "level " << other << "'s district is gone";
+      }
+    }
+    GameObject* spawn = obj("Spawns/Level" + std::to_string(level) + "Start");
+    GameObject* hero = obj("Heroes/Ranger/Robot");
+    ASSERT_TRUE(spawn && hero);
+    EXPECT_NEAR(hero->position().y, 0.0f, 0.3f) << "the hero stands on the district's floor";
+    EXPECT_LT(glm::length(Vec2(hero->position().x - spawn->position().x, hero->position().z - spawn->position().z)),
+              1.5f);
+
+    auto* nav = engine().system<NavSystem>();
+    nav->ensureBuilt(engine());
+    ASSERT_TRUE(nav->hasMesh());
+    for (const std::string& place : places[static_cast<size_t>(level - 1)]) {
+      GameObject* to = obj(base + "/" + place);
+      ASSERT_TRUE(to) << place;
+      EXPECT_GT(nav->pathLength(spawn->position(), to->position()), 0.0f) << "a way from the start to " << place;
+    }
+    // Another district's start lies off the mesh: only this district was built.
+    Vec3 elsewhere = spawn->position() + Vec3{level < 6 ? 400.0f : -400.0f, 0.0f, 0.0f}, out;
+    EXPECT_FALSE(nav->samplePosition(elsewhere, 20.0f, out));
+    EXPECT_EQ(log->count(LogLevel::Error), 0) << log->dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GamePlayDistrictTest, ::testing::Range(1, 7));
+
 TEST_F(GamePlaySceneTest, PauseMenuHelpAndExitPanels) {
   start(1, "flow_win_level1.jsonl");
   step(1);

@@ -1,8 +1,10 @@
 """Pieces of the city kit placed on its 10 m grid, shared by the scene generators.
 
 A street runs along z at x = 0 with a cross street along x; buildings line both sides
-with a second row behind for the skyline, and props stand on the sidewalks. Every function
-takes the generator's own seeded random source, so each scene keeps its own street.
+with a second row behind for the skyline, and props stand on the sidewalks. `District`
+lays out a street plan of its own (roads and open ground cell by cell) and fills the blocks
+in around it. Every function takes the generator's own seeded random source, so each scene
+(and each district) keeps its own street.
 """
 
 TILE = 10.0
@@ -146,3 +148,158 @@ def check_or_write(out, text, generator):
         return 0
     out.write_text(text, encoding="utf-8")
     return 0
+
+
+# ---- Districts ------------------------------------------------------------------------
+# A district is a street plan on the 10 m grid: its road tiles and its open tiles
+# (pavement and grass), given cell by cell; the blocks around are filled in from them. The
+# first ring of cells around the open ground gets solid buildings facing it, the ring behind
+# that the skyline; kerbs get street lights and a bench, tree or bin each.
+
+FACING = {(1, 0): 90, (-1, 0): -90, (0, 1): 0, (0, -1): 180}  # yaw that turns a front to face (dx, dz)
+
+
+def _cell(x, z):
+    return (int(round(x / TILE)), int(round(z / TILE)))
+
+
+class District:
+    """Collects a district's tiles; `build` fills the blocks in and returns the pieces."""
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.roads = {}    # cell -> (piece, yaw)
+        self.open = {}     # cell -> piece
+        self.reserved = set()  # cells kept free of buildings (a landmark stands there)
+        self.clear = []    # (x, z, radius): no prop within
+        self.clear_rects = []  # (x0, z0, x1, z1): no prop but the street lights within
+
+    def road(self, x, z, piece="Kit.RoadStraight", yaw=0):
+        self.roads[_cell(x, z)] = (piece, yaw)
+
+    def road_along_z(self, x, zs, crosswalks=()):
+        for z in zs:
+            self.road(x, z, "Kit.RoadCrosswalk" if z in crosswalks else "Kit.RoadStraight")
+
+    def road_along_x(self, z, xs):
+        for x in xs:
+            self.road(x, z, "Kit.RoadStraight", 90)
+
+    def paving(self, xs, zs, piece="Kit.Sidewalk"):
+        for x in xs:
+            for z in zs:
+                if _cell(x, z) not in self.roads:
+                    self.open[_cell(x, z)] = piece
+
+    def kerbs(self):
+        """Pavement on every free cell beside a road."""
+        for (cx, cz) in list(self.roads):
+            for dx, dz in FACING:
+                c = (cx + dx, cz + dz)
+                if c not in self.roads and c not in self.open and c not in self.reserved:
+                    self.open[c] = "Kit.Sidewalk"
+
+    def reserve(self, x, z):
+        self.reserved.add(_cell(x, z))
+
+    def keep_clear(self, x, z, radius):
+        self.clear.append((x, z, radius))
+
+    def keep_clear_rect(self, x0, z0, x1, z1):
+        self.clear_rects.append((x0, z0, x1, z1))
+
+    def _is_clear(self, x, z, light=False):
+        if not light and any(x0 <= x <= x1 and z0 <= z <= z1 for x0, z0, x1, z1 in self.clear_rects):
+            return False
+        return all((x - cx) ** 2 + (z - cz) ** 2 > r * r for cx, cz, r in self.clear)
+
+    def ground_box(self):
+        """The invisible floor under the open ground and the solid blocks around it (the
+        skyline behind them is out of reach): centre and size."""
+        walk = set(self.roads) | set(self.open)
+        cells = walk | self._ring(walk) | self.reserved
+        xs = [c[0] for c in cells]
+        zs = [c[1] for c in cells]
+        lo = (min(xs) * TILE - TILE / 2, min(zs) * TILE - TILE / 2)
+        hi = (max(xs) * TILE + TILE / 2, max(zs) * TILE + TILE / 2)
+        return ((lo[0] + hi[0]) / 2, -0.5, (lo[1] + hi[1]) / 2), (hi[0] - lo[0], 1, hi[1] - lo[1])
+
+    @staticmethod
+    def _ring(cells, corners=True):
+        """The cells next to `cells` (with `corners`, diagonally too)."""
+        steps = [(dx, dz) for dx in (-1, 0, 1) for dz in (-1, 0, 1) if (dx or dz) and (corners or not (dx and dz))]
+        out = set()
+        for (cx, cz) in cells:
+            for dx, dz in steps:
+                c = (cx + dx, cz + dz)
+                if c not in cells:
+                    out.add(c)
+        return out
+
+    def _facing(self, cell, towards):
+        """The yaw that turns a building on `cell` to the nearest of `towards`."""
+        cx, cz = cell
+        for (dx, dz), yaw in FACING.items():
+            if (cx + dx, cz + dz) in towards:
+                return yaw
+        for dx in (-1, 1):  # only a corner touches: face along x
+            for dz in (-1, 1):
+                if (cx + dx, cz + dz) in towards:
+                    return FACING[(dx, 0)]
+        return 0
+
+    def build(self, prefix=""):
+        rng = self.rng
+        objs = []
+        walk = set(self.roads) | set(self.open)
+        for i, (c, (piece, yaw)) in enumerate(sorted(self.roads.items())):
+            objs.append(place(f"{prefix}Road {i}", ROADS + piece, (c[0] * TILE, 0, c[1] * TILE), yaw))
+        for i, (c, piece) in enumerate(sorted(self.open.items())):
+            objs.append(place(f"{prefix}Paving {i}", ROADS + piece, (c[0] * TILE, 0, c[1] * TILE)))
+        first = sorted(self._ring(walk) - self.reserved)
+        # The skyline: one block straight behind the first row, none round the corners.
+        second = sorted(self._ring(walk | set(first), corners=False) - self.reserved)
+        n = 0
+        for solid, ring, towards in ((True, first, walk), (False, second, set(first))):
+            for c in ring:
+                style = BUILDING_STYLES[rng.randrange(len(BUILDING_STYLES))]
+                extra = {"components": box_collider((9, 30, 9), (0, 15, 0))} if solid else {}
+                objs.append(place(f"{prefix}Building {n}", BUILDINGS + style, (c[0] * TILE, 0, c[1] * TILE),
+                                  self._facing(c, towards), **extra))
+                n += 1
+        props = Props()
+        for c in sorted(self.open):
+            roads = [(dx, dz) for (dx, dz) in FACING if (c[0] + dx, c[1] + dz) in self.roads]
+            x, z = c[0] * TILE, c[1] * TILE
+            if roads:
+                dx, dz = roads[0]
+                lx, lz = x + dx * 3.8 - dz * 3, z + dz * 3.8 - dx * 3
+                if self._is_clear(lx, lz, light=True):
+                    props.add("Kit.StreetLight", (lx, 0, lz), FACING[(dx, dz)], ((0.4, 5, 0.4), (0, 2.5, 0)))
+                px, pz = x + dx * 1.5 + dz * 2, z + dz * 1.5 + dx * 2
+            elif rng.random() < 0.5:
+                px, pz = x + rng.uniform(-2.5, 2.5), z + rng.uniform(-2.5, 2.5)
+                dx, dz = 0, 1
+            else:
+                continue
+            if not self._is_clear(px, pz):
+                continue
+            kind = rng.randrange(4)
+            if kind == 0:
+                props.add("Kit.Bench", (px, 0, pz), FACING[(dx, dz)], ((0.8, 1, 2), (0, 0.5, 0)))
+            elif kind == 1:
+                props.add("Kit.Tree", (px, 0, pz), rng.uniform(0, 360), ((0.6, 4, 0.6), (0, 2, 0)))
+            elif kind == 2:
+                props.add("Kit.Bin", (px, 0, pz), 0, ((0.6, 1, 0.6), (0, 0.5, 0)))
+            else:
+                props.add("Kit.TreePine", (px, 0, pz), rng.uniform(0, 360), ((0.6, 4, 0.6), (0, 2, 0)))
+        for o in props.objs:
+            o["name"] = prefix + o["name"]
+        return objs + props.objs
+
+
+def district_root(name, plan, extra_children=()):
+    """The district's static pieces in one batch, on its invisible floor."""
+    centre, size = plan.ground_box()
+    return {"name": name, "components": [{"type": "StaticBatch"}],
+            "children": [ground(center=centre, size=size)] + plan.build() + list(extra_children)}

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes data/scenes/GamePlay.json and the hero templates data/templates/Hero*.json.
 
-The gameplay scene: a street of the city kit, the level controller with six levels, the
+The gameplay scene: six districts of the city kit, one per level, the level controller, the
 hero roster (four heroes, each a robot body, its camera, a transformed body with its own
 camera and a change object; and the giant), and the HUD: health bar, on-screen controls of
 every form, the shared special, transform, swap and giant buttons with their desktop keys,
@@ -25,7 +25,6 @@ import citylib
 ROOT = Path(__file__).resolve().parents[2]
 SCENE = ROOT / "data" / "scenes" / "GamePlay.json"
 TEMPLATES = ROOT / "data" / "templates"
-rng = random.Random(12)  # the same street every run
 
 PLAYER_LAYER = 10
 GROUND_LAYERS = [0]  # what the robots stand on: the street, the ground box and the buildings
@@ -977,16 +976,16 @@ def marker_trigger(radius, hero=None, show=None):
     return [comp("SphereShape", radius=radius, isTrigger=True), comp("ObjectiveTrigger", **f)]
 
 
-def marker(name, pos, colour, active=True, hero=None, show=None):
+def marker(name, pos, colour, active=True, hero=None, show=None, width=2.4):
     """A glowing disc on the street with a beam of light above it; the hero arriving on it
-    (a 2.4 m sphere, wide enough for a car stopping over it) finishes its objective. `hero`:
-    only that hero's bodies count (a hero's root, or the giant's); `show`: what the arrival
-    brings out."""
-    o = {"name": name, "position": list(pos), "scale": [2.4, 0.1, 2.4], "layer": MARKER_LAYER,
+    (a sphere of `width` metres' radius, 2.4 wide enough for a car stopping over it) finishes
+    its objective. `hero`: only that hero's bodies count (a hero's root, or the giant's);
+    `show`: what the arrival brings out."""
+    o = {"name": name, "position": list(pos), "scale": [width, 0.1, width], "layer": MARKER_LAYER,
          "components": [comp("MeshFilter", primitive="Cylinder"),
                         comp("MeshRenderer", materials=[{"color": colour, "unlit": True}], castShadows=False)]
          + marker_trigger(1.0, hero, show),
-         "children": [{"name": "Beam", "position": [0, 120, 0], "scale": [0.15, 240, 0.15],
+         "children": [{"name": "Beam", "position": [0, 120, 0], "scale": [round(0.36 / width, 3), 240, round(0.36 / width, 3)],
                        "components": [comp("MeshFilter", primitive="Cylinder"),
                                       comp("MeshRenderer", materials=[{"color": [colour[0], colour[1], colour[2], 0.35],
                                                                        "unlit": True}], castShadows=False)]}]}
@@ -1003,9 +1002,11 @@ SPAWNS = [
 
 
 def spawns():
+    """The start points, each in its level's district (the digit in the name: the level)."""
     out = []
     for name, pos, yaw in SPAWNS:
-        o = {"name": name, "position": list(pos)}
+        ox, oy, oz = origin(int(next(ch for ch in name if ch.isdigit())))
+        o = {"name": name, "position": [pos[0] + ox, pos[1] + oy, pos[2] + oz]}
         if yaw:
             o["rotation"] = [0, yaw, 0]
         out.append(o)
@@ -1250,14 +1251,35 @@ def statue():
 SWAP_PADS = [("Marker1", "Bulwark"), ("Marker2", "Sabre"), ("Marker3", "Volt")]
 
 
+# The pads' discs are 1.2 m wide and 0.1 m thick (the template's scale): sizes below are in
+# metres and divided by it.
+PAD_SCALE = (1.2, 0.1, 1.2)
+
+
+def pad_light(name, y, width, height, colour, alpha, unlit=True):
+    """A cylinder of light on a pad: `width` across, `height` tall, its foot `y` up."""
+    return {"name": name, "position": [0, round((y + height / 2) / PAD_SCALE[1], 3), 0],
+            "scale": [round(width / PAD_SCALE[0], 3), round(height / PAD_SCALE[1], 3), round(width / PAD_SCALE[2], 3)],
+            "components": [comp("MeshFilter", primitive="Cylinder"),
+                           comp("MeshRenderer", materials=[{"color": [colour[0], colour[1], colour[2], alpha],
+                                                            "unlit": unlit}], castShadows=False)]}
+
+
 def swap_plaza():
+    """Each pad in its hero's colour, read from across the square: a bright beam 30 m tall in
+    a softer column of light, a wide halo on the ground and a ring floating at head height."""
     colours = {h["name"]: h["colour"] for h in HEROES}
-    nodes = {m: {"components": [comp("ObjectiveTrigger", hero=f"Heroes/{hero}"),
-                                comp("MeshRenderer", materials=[{"color": colours[hero], "unlit": True}]),
-                                ]} for m, hero in SWAP_PADS}
+    nodes = {}
     for m, hero in SWAP_PADS:
         c = colours[hero]
-        nodes[f"{m}/Beam"] = {"components": [comp("MeshRenderer", materials=[{"color": [c[0], c[1], c[2], 0.6],
+        nodes[m] = {"components": [comp("ObjectiveTrigger", hero=f"Heroes/{hero}"),
+                                   comp("MeshRenderer", materials=[{"color": c, "unlit": True}])],
+                    "children": [pad_light("Glow", 0.1, 1.3, 30, c, 0.22), pad_light("Halo", 0.0, 3.6, 0.04, c, 0.45),
+                                 pad_light("Ring", 3.2, 2.4, 0.3, c, 0.9), pad_light("RingCore", 3.15, 1.9, 0.4, c, 0.35)]}
+        nodes[f"{m}/Beam"] = {"position": [0, round(15 / PAD_SCALE[1], 3), 0],
+                              "scale": [round(0.35 / PAD_SCALE[0], 3), round(30 / PAD_SCALE[1], 3),
+                                        round(0.35 / PAD_SCALE[2], 3)],
+                              "components": [comp("MeshRenderer", materials=[{"color": [c[0], c[1], c[2], 0.85],
                                                                                "unlit": True}])]}
     return nodes
 
@@ -1303,15 +1325,19 @@ def tornado_crossing(base="Levels/Level5"):
 
 
 def levels():
+    def at(n, o):
+        o["position"] = list(origin(n))
+        return o
     return {"name": "Levels", "children": [
-        {"template": "LevelTower", "name": "Level1", "active": False, "children": tutorial()},
-        {"name": "Level2", "active": False, "children": [
-            marker("CrossStreet", (0, 0.05, 20), GOLD, False), marker("FarEnd", (0, 0.05, 55), CYAN, False)]
-            + race_course()},
-        {"name": "Level3", "active": False, "children": gun_street()},
-        {"template": "LevelMarkers", "name": "Level4", "active": False, "nodes": swap_plaza(), "children": statue()},
-        {"name": "Level5", "active": False, "children": tornado_crossing()},
-        {"name": "Level6", "active": False, "children": brawl_area() + giant_square()},
+        at(1, {"template": "LevelTower", "name": "Level1", "active": False, "children": [yard_district()] + tutorial()}),
+        at(2, {"name": "Level2", "active": False, "children": [
+            avenue_district(), marker("CrossStreet", (0, 0.05, 20), GOLD, False, width=4.0),
+            marker("FarEnd", (0, 0.05, 55), CYAN, False)] + race_course()}),
+        at(3, {"name": "Level3", "active": False, "children": [lane_district()] + gun_street()}),
+        at(4, {"template": "LevelMarkers", "name": "Level4", "active": False, "nodes": swap_plaza(),
+               "children": [squares_district()] + statue()}),
+        at(5, {"name": "Level5", "active": False, "children": [plaza_district()] + tornado_crossing()}),
+        at(6, {"name": "Level6", "active": False, "children": [square_district()] + brawl_area() + giant_square()}),
     ]}
 
 
@@ -1469,23 +1495,175 @@ def roster_objects():
 
 # ---- The scene --------------------------------------------------------------------------
 
-def street_props():
-    p = citylib.Props()
-    citylib.sidewalk_props(rng, p)
-    # A few parked cars at the kerbs and a ramp at the far end to jump the cars off.
+# ---- The districts ------------------------------------------------------------------------
+# Each level plays in a district of its own, far from the others: its level object stands
+# at the district's origin and holds the district's streets, buildings and landmark, so
+# only the level being played is in the world (the controller removes the others' objects
+# at the start). Positions inside a level are from its origin.
+DISTRICT_SPACING = 400.0
+
+
+def origin(n):
+    return ((n - 1) * DISTRICT_SPACING, 0.0, 0.0)
+
+
+def district_rng(n):
+    """Each district's own random source: changing one district's plan leaves the others'
+    blocks and props where they were."""
+    return random.Random(1200 + n)
+
+
+def beacon(name, pos, colour, radius=0.7):
+    """A glowing cap on top of a landmark, seen through the haze."""
+    return cylinder(name, pos, (radius, 0.5, radius), colour, True)
+
+
+def yard_district():
+    """Level 1, the training yard: a paved yard walled by low blocks, the tower at its far
+    end, and the squad's headquarters (a tall block with a beacon) over it."""
+    d = citylib.District(district_rng(1))
+    d.paving((-10, 0, 10), (-20, -10, 0, 10, 20))
+    d.paving((-10, 10), (-20, 20), "Kit.Grass")
+    d.road_along_x(30, (-20, -10, 0, 10, 20))
+    d.road(-30, 30, "Kit.RoadStraight", 90)
+    d.road(30, 30, "Kit.RoadStraight", 90)
+    d.kerbs()
+    d.reserve(0, 40)
+    d.keep_clear(0, 5, 6)
+    d.keep_clear(0, -6, 4)
+    hq_blue, hq_trim = [0.22, 0.36, 0.62, 1], [0.95, 0.75, 0.2, 1]
+    hq = [box("HQ", (0, 18, 42), (9, 36, 9), hq_blue, True),
+          box("HQBand1", (0, 12, 42), (9.3, 0.8, 9.3), hq_trim),
+          box("HQBand2", (0, 24, 42), (9.3, 0.8, 9.3), hq_trim),
+          box("HQTop", (0, 37, 42), (6, 2, 6), [0.16, 0.2, 0.3, 1]),
+          beacon("HQBeacon", (0, 38.3, 42), [1, 0.8, 0.25, 1], 1.2)]
+    for i, (x, z) in enumerate(((-4, -16), (4, -16), (-4, 18), (4, 18))):
+        hq.append(kit(f"YardCone{i}", "Kit.Cone", (x, 0, z)))
+    return citylib.district_root("District", d, hq)
+
+
+def avenue_district():
+    """Level 2, the avenue: a long straight run along a park, the cross avenue halfway, the
+    start gantry and the finish arch, and the radio tower beyond the finish."""
+    d = citylib.District(district_rng(2))
+    d.road_along_z(0, range(-30, 71, 10), crosswalks=(-10, 40))
+    d.road(0, 20, "Kit.RoadCross")
+    d.road_along_x(20, (-30, -20, -10, 10, 20, 30))
+    d.kerbs()
+    d.paving((-20,), range(-30, 71, 10), "Kit.Grass")
+    d.reserve(0, 80)
+    d.keep_clear(0, -22, 4)
+    # Nothing on the pavements along the run but the street lights at the kerbs: a car that
+    # runs wide onto them drives on.
+    d.keep_clear_rect(-15, -35, 15, 75)
+    props = citylib.Props()
     for z, side, piece in ((-14, 1, "Kit.ParkedCar"), (36, -1, "Kit.Taxi"), (48, 1, "Kit.ParkedCarRed")):
-        p.add(piece, (side * 3.6, 0, z), 0 if side > 0 else 180, ((1.9, 1.5, 4.2), (0, 0.75, 0)))
-    p.add("Kit.Ramp", (-2.0, 0, 58), 180)
-    return p.objs
+        props.add(piece, (side * 3.6, 0, z), 0 if side > 0 else 180, ((1.9, 1.5, 4.2), (0, 0.75, 0)))
+    props.add("Kit.Ramp", (-2.0, 0, 62), 180)
+    for i, z in enumerate(range(-25, 70, 10)):
+        props.add("Kit.Tree", (-20 + (i % 2) * 3 - 1.5, 0, z), d.rng.uniform(0, 360), ((0.6, 4, 0.6), (0, 2, 0)))
+    red, white = [0.85, 0.16, 0.12, 1], [0.95, 0.95, 0.95, 1]
+    tower = [box("TowerBase", (0, 1, 82), (6, 2, 6), [0.3, 0.31, 0.35, 1], True)]
+    for i in range(10):  # 5 m bands
+        tower.append(box(f"TowerBand{i}", (0, 4.5 + i * 5, 82), (3.2 - i * 0.18, 5, 3.2 - i * 0.18),
+                         red if i % 2 == 0 else white))
+    tower.append(beacon("TowerBeacon", (0, 52.3, 82), [1, 0.25, 0.15, 1], 1.0))
+    return citylib.district_root("District", d, props.objs + tower)
+
+
+def lane_district():
+    """Level 3, the narrow lane: blocks right at the left kerb, one pavement on the right
+    under the shooters' watchtower, crash barriers for cover, and the clock tower that
+    closes the lane at the small crossing."""
+    d = citylib.District(district_rng(3))
+    d.road_along_z(0, range(-40, 41, 10), crosswalks=(-30,))
+    d.road(0, 20, "Kit.RoadCross")
+    d.road(-10, 20, "Kit.RoadStraight", 90)
+    d.road(10, 20, "Kit.RoadStraight", 90)
+    d.paving((10,), (-40, -30, -20, -10, 0, 10, 30, 40))
+    d.reserve(0, 50)
+    d.keep_clear(7.4, -21, 3)
+    d.keep_clear(5.4, -17, 1.5)
+    stone, dial = [0.7, 0.64, 0.52, 1], [0.97, 0.95, 0.86, 1]
+    clock = [box("ClockTower", (0, 14, 52), (6, 28, 6), stone, True),
+             box("ClockCornice", (0, 28.4, 52), (6.8, 0.8, 6.8), [0.5, 0.45, 0.38, 1]),
+             box("ClockSpire", (0, 32, 52), (3, 6.5, 3), [0.3, 0.45, 0.4, 1]),
+             cylinder("ClockFace", (0, 23, 48.9), (3.6, 0.1, 3.6), dial, True),
+             beacon("ClockBeacon", (0, 35.5, 52), [1, 0.85, 0.4, 1], 0.8)]
+    clock[3]["rotation"] = [90, 0, 0]
+    clock.append(box("ClockHand", (0, 23.8, 48.8), (0.25, 1.6, 0.05), [0.1, 0.1, 0.12, 1]))
+    # Cover: crash barriers at the kerbs between the start and the shooters.
+    for i, (x, z, yaw) in enumerate(((-3.6, -14, 0), (3.6, -12, 0), (-3.6, 2, 0))):
+        clock.append(citylib.place(f"Cover{i}", citylib.PROPS + "Kit.Barrier", (x, 0, z), yaw,
+                                   components=citylib.box_collider((2, 0.8, 0.7), (0, 0.4, 0))))
+    return citylib.district_root("District", d, clock)
+
+
+def squares_district():
+    """Level 4, two zones: the start's street and the pads' square, joined by a gate; the
+    heroes' statue at the street's end and the squad tower over the square."""
+    d = citylib.District(district_rng(4))
+    d.road_along_z(0, (-40, -30, -20, -10), crosswalks=(-30,))
+    d.kerbs()
+    d.paving((-20, -10, 0, 10, 20), (0, 10, 20))
+    d.paving((-20, 20), (20,), "Kit.Grass")
+    d.reserve(0, 30)
+    d.keep_clear(-8.6, -10, 5)
+    d.keep_clear(0, 4, 8)
+    stone, dark = [0.62, 0.6, 0.56, 1], [0.25, 0.27, 0.32, 1]
+    gate = [box("GatePostL", (-5.8, 4, -4.6), (1.2, 8, 1.2), stone, True),
+            box("GatePostR", (5.8, 4, -4.6), (1.2, 8, 1.2), stone, True),
+            box("GateLintel", (0, 8.6, -4.6), (13, 1.4, 1.4), stone)]
+    tower = [box("SquadTower", (0, 1.5, 32), (8, 3, 8), dark, True)]
+    for i, h in enumerate(HEROES):  # a band in each hero's colour, the swap order upwards
+        tower.append(box(f"SquadBand{h['name']}", (0, 3 + 4 + i * 8, 32), (6 - i * 0.6, 8, 6 - i * 0.6), h["colour"]))
+    tower.append(beacon("SquadBeacon", (0, 35.3, 32), [1, 1, 1, 1], 1.0))
+    return citylib.district_root("District", d, gate + tower)
+
+
+def plaza_district():
+    """Level 5, the storm plaza: the street opens onto a wide paved plaza, the radio mast on
+    its corner, and the taxi rank on the street out of it."""
+    d = citylib.District(district_rng(5))
+    d.road_along_z(0, (-30, -20, -10, 0), crosswalks=(-10,))
+    d.road_along_z(0, (50, 60, 70), crosswalks=(60,))
+    d.kerbs()
+    d.paving((-20, -10, 0, 10, 20), (10, 20, 30, 40))
+    d.paving((-20, 20), (10, 40), "Kit.Grass")
+    d.keep_clear(0, 22, 13)
+    d.keep_clear(0, 6, 4)
+    d.keep_clear(-8.5, 27.5, 3)
+    props = citylib.Props()
+    for z in (53, 58):
+        props.add("Kit.Taxi", (-3.6, 0, z), 180, ((1.9, 1.5, 4.2), (0, 0.75, 0)))
+    return citylib.district_root("District", d, props.objs)
+
+
+def square_district():
+    """Level 6, the great square: a street of brawlers opens onto a square wide enough for
+    the giant, with the statue of the first giant at its far end."""
+    d = citylib.District(district_rng(6))
+    d.road_along_z(0, (-40, -30, -20, -10, 0), crosswalks=(-30,))
+    d.kerbs()
+    d.paving((-30, -20, -10, 0, 10, 20, 30), (10, 20, 30, 40, 50))
+    d.paving((-30, 30), (10, 50), "Kit.Grass")
+    d.keep_clear(0, 22, 14)
+    d.keep_clear(0, 8, 4)
+    d.keep_clear(0, 48, 6)
+    stone = [0.6, 0.58, 0.55, 1]
+    monument = [box("GiantPlinth", (0, 1.5, 48), (8, 3, 8), stone, True),
+                box("GiantPlinthTop", (0, 3.1, 48), (8.6, 0.2, 8.6), [0.48, 0.46, 0.43, 1]),
+                {"name": "GiantStatue", "model": "models/giant", "position": [0, 3.2, 48], "rotation": [0, 180, 0],
+                 "scale": [1.8, 1.8, 1.8]}]
+    props = citylib.Props()
+    props.add("Kit.ParkedCar", (3.6, 0, -14), 0, ((1.9, 1.5, 4.2), (0, 0.75, 0)))
+    return citylib.district_root("District", d, props.objs + monument)
 
 
 def scene():
-    city = citylib.city(citylib.street() + citylib.buildings(rng) + street_props())
     objects = [
         controller(),
         citylib.sun_and_sky(),
-        citylib.ground(),
-        city,
     ] + roster_objects() + [
         {"name": "Crate", "position": [0, 0.5, 0],
          "components": [comp("MeshFilter", primitive="Box"),
@@ -1517,8 +1695,8 @@ def scene():
         canvas(),
     ]
     return {"format": "titanshift-scene", "version": 1,
-            "comment": ("The gameplay scene, made by tools/scenes/make_gameplay.py: a street of the city kit, the "
-                        "level controller with six levels, the hero roster (Ranger, Bulwark, Sabre, Volt and the "
+            "comment": ("The gameplay scene, made by tools/scenes/make_gameplay.py: six districts of the city kit, "
+                        "one per level, the level controller with six levels, the hero roster (Ranger, Bulwark, Sabre, Volt and the "
                         "giant) and the HUD."),
             "objects": objects}
 
