@@ -30,7 +30,11 @@ constexpr float kDriveTopSpeed = 12.0f;   // m/s
 constexpr double kSwapPause = 2.0;        // seconds between two swaps on a marker
 constexpr double kTargetMemory = 0.6;     // seconds an enemy that slipped out of sight is still fought
 constexpr double kBackOff = 0.5;          // seconds of backing away when stuck on foot, then
-constexpr double kSideStep = 0.8;         // seconds of stepping aside
+constexpr double kSideStep = 0.8;         // seconds of stepping aside (more on each try), then
+constexpr double kPassBy = 1.0;           // seconds of walking on the way it was going
+constexpr float kSamePlace = 4.0f;        // metres: stuck this near the last place is stuck again
+constexpr double kStuckAgain = 12.0;      // seconds within which it counts as again
+constexpr int kTriesASide = 3;            // tries round one side before the other
 constexpr float kPushing = 0.5;           // stick share that means "walk on"
 constexpr int kCarStucks = 3;             // this many stops in the car within
 constexpr double kCarStuckSpan = 30.0;    // seconds, and the bot goes on foot for
@@ -108,9 +112,18 @@ void Bot::onFrameEnd(Engine&) {
 void Bot::watchProgress() {
   if (!report_.empty() || !hero_.present) return;
   // On foot and going nowhere while pushed on: back away, step aside, find the way anew.
+  // Stuck again at the same place: step further aside each time, and after a few tries
+  // round the other side.
   if (walkWatch_.update(now(), hero_.position, pushing_ && hero_.form != BotForm::Car)) {
+    const bool again = distance2d(hero_.position, unstickAt_) < kSamePlace && now() - unstickFrom_ < kStuckAgain;
+    unstickTries_ = again ? unstickTries_ + 1 : 0;
+    if (unstickTries_ >= kTriesASide) {
+      unstickTries_ = 0;
+      unstickSide_ = -unstickSide_;
+    }
     unstickFrom_ = now();
-    unstickSide_ = -unstickSide_;
+    unstickAt_ = hero_.position;
+    unstickWay_ = walkWay_;
     pathAt_ = -1e9;
     Log::info("BOT: stuck on foot: back off and step aside");
   }
@@ -427,13 +440,19 @@ void Bot::steerWalk(Vec3 toward, float speed) {
     return;
   }
   if (speed >= kPushing) pushing_ = true;
-  // Stuck: first back away from what holds it, then step aside (hopping, in case it is low).
+  // Stuck: back away from what holds it, step aside (hopping, in case it is low), then walk
+  // on the way it was going, past it, before the path takes over again.
   const double unstick = now() - unstickFrom_;
+  const double side = kSideStep * (1 + unstickTries_);
   if (unstick < kBackOff) {
-    dir = -dir;
-  } else if (unstick < kBackOff + kSideStep) {
-    dir = Vec3(dir.z, 0.0f, -dir.x) * unstickSide_;
+    dir = -unstickWay_;
+  } else if (unstick < kBackOff + side) {
+    dir = Vec3(unstickWay_.z, 0.0f, -unstickWay_.x) * unstickSide_;
     if (!hero_.aiming && hasButton("JumpBtn")) hands_.tap("Jump");
+  } else if (unstick < kBackOff + side + kPassBy) {
+    dir = unstickWay_;
+  } else {
+    walkWay_ = dir;
   }
   if (hero_.aiming) {
     // The aim walks along the view only: turn the view onto the way, then walk.

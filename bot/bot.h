@@ -105,8 +105,12 @@ class Bot : public EngineSystem {
   ProgressWatch walkWatch_{2.0, 0.5};
   ProgressWatch carWatch_{2.0, 1.0};
   bool pushing_ = false;       // the stick pushed the hero on this frame
-  double unstickFrom_ = -1e9;  // backing off and side-stepping since then
-  float unstickSide_ = 1.0f;
+  double unstickFrom_ = -1e9;  // backing off, side-stepping and passing by since then
+  float unstickSide_ = 1.0f;   // the side it steps to: +1 right, -1 left
+  int unstickTries_ = 0;       // stuck again at one place: each try steps further
+  Vec3 unstickAt_{1e9f};       // where it got stuck last
+  Vec3 unstickWay_{0.0f};      // the way it was going then
+  Vec3 walkWay_{0.0f, 0.0f, 1.0f};  // the way the stick walks it (flat, unit)
   std::vector<double> carStuckAt_;
   double noDriveUntil_ = -1e9; // the car got stuck too often: on foot until then
   double waitSince_ = -1.0;    // standing on the marker since then
