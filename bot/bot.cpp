@@ -481,14 +481,17 @@ void Bot::steerDrive(float goalDistance) {
   speeds.top = kDriveTopSpeed;
   const float limit = carSpeedLimit(path_, hero_.position, speeds);
   const DriveStick stick = driveStick(hero_.position, hero_.forward, hero_.speed, pointAlong(path_, hero_.position, ahead), limit);
-  // Stuck against something: back off with the wheels turned the other way, then find the
-  // way anew; stuck again and again, go on foot a while.
+  // Stuck against something: the other way (back off, or on when it was backing) with the
+  // wheels turned the other way, then find the way anew; stuck again and again, go on foot
+  // a while.
   if (now() < reverseUntil_) {
-    hands_.move(-stick.steer, -1.0f);
+    hands_.move(-recoverySteer_, recoveryThrottle_);
     return;
   }
-  if (carWatch_.update(now(), hero_.position, stick.throttle > 0.2f)) {
+  if (carWatch_.update(now(), hero_.position, std::abs(stick.throttle) > 0.2f)) {
     reverseUntil_ = now() + 1.5;
+    recoverySteer_ = stick.steer;
+    recoveryThrottle_ = stick.throttle < 0.0f ? 1.0f : -1.0f;
     pathAt_ = -1e9;
     carStuckAt_.push_back(now());
     std::erase_if(carStuckAt_, [&](double t) { return now() - t > kCarStuckSpan; });

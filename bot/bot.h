@@ -103,7 +103,8 @@ class Bot : public EngineSystem {
   HurtWatch hurtWatch_{2.0};
   bool underFire_ = false;     // hurt lately with no one in sight to fight
   ProgressWatch walkWatch_{2.0, 0.5};
-  ProgressWatch carWatch_{2.0, 1.0};
+  ProgressWatch carWatch_{1.5, 1.0};
+  float recoverySteer_ = 0.0f, recoveryThrottle_ = -1.0f;  // the car's way out when stuck
   bool pushing_ = false;       // the stick pushed the hero on this frame
   double unstickFrom_ = -1e9;  // backing off, side-stepping and passing by since then
   float unstickSide_ = 1.0f;   // the side it steps to: +1 right, -1 left

@@ -89,6 +89,14 @@ DriveStick driveStick(Vec3 position, Vec3 forward, float speed, Vec3 toward, flo
   const Vec3 to = flatOf(toward - position);
   if (glm::length(to) < 1e-3f) return out;
   const float angle = yawFromTo(flatOf(forward), to);
+  // The point behind and the car slow: back round onto it with the wheels the other way
+  // (the nose swings to the point), the first leg of a turn in the road.
+  constexpr float kBehind = 110.0f, kBackingSpeed = 3.0f;
+  if (std::abs(angle) > kBehind && speed < kBackingSpeed) {
+    out.steer = angle > 0.0f ? -1.0f : 1.0f;
+    out.throttle = -0.7f;
+    return out;
+  }
   // Gentler wheels at speed.
   out.steer = std::clamp(angle / (20.0f + 2.0f * speed), -1.0f, 1.0f);
   // Way off the heading: slow, to turn on the spot rather than sweep wide.

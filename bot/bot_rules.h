@@ -36,7 +36,8 @@ struct CarSpeeds {
 float carSpeedLimit(const std::vector<Vec3>& path, Vec3 from, const CarSpeeds& speeds = {});
 
 // The stick for the car: `steer` (-1 left .. 1 right) and `throttle` (-1 brake or reverse .. 1)
-// towards `toward`, holding `targetSpeed`.
+// towards `toward`, holding `targetSpeed`; a point well behind a slow car is backed round
+// onto (reverse, wheels turned away from it).
 struct DriveStick {
   float steer = 0.0f;
   float throttle = 0.0f;

@@ -73,8 +73,12 @@ TEST(BotRulesTest, TheCarSteersTowardsThePointAndHoldsItsSpeed) {
   EXPECT_LT(driveStick(at, north, 5, {-5, 0, 5}, 10).steer, 0.0f);
   EXPECT_LT(driveStick(at, north, 12, {0, 0, 10}, 4).throttle, 0.0f) << "too fast: brake";
   EXPECT_FLOAT_EQ(driveStick(at, north, 0.5f, {0, 0, 10}, 0).throttle, 0.0f) << "at a stop, never reverse";
-  // A point behind: slow down to turn rather than sweep wide at speed.
+  // A point behind: at speed, slow down to turn rather than sweep wide; slow, back round
+  // onto it, the wheels turned away from it.
   EXPECT_LT(driveStick(at, north, 10, {0, 0, -10}, 12).throttle, 0.0f);
+  const DriveStick back = driveStick(at, north, 0, {3, 0, -10}, 12);
+  EXPECT_LT(back.throttle, 0.0f);
+  EXPECT_LT(back.steer, 0.0f) << "a point behind to the right: back with the wheels to the left";
 }
 
 TEST(BotRulesTest, StuckMeansNoGroundGainedWhilePushedOn) {

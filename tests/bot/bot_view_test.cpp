@@ -190,3 +190,22 @@ TEST_F(BotViewTest, TheBotGetsRoundAWallTheWayDoesNotKnowOf) {
 
 }  // namespace
 }  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// The car's run from a start facing away from the course: the bot backs the car round and
+// drives the run, rather than ramming the kerb until it gives the car up.
+TEST_F(BotViewTest, TheCarsRunFromAStartFacingAwayIsStillWon) {
+  start(2);
+  GameObject* body = obj("Heroes/Ranger/Robot");
+  ASSERT_TRUE(body);
+  body->setEulerAngles({0, 180, 0});
+  Bot& bot = engine().addSystem(std::make_unique<Bot>(engine()));
+  for (int i = 0; i < 90 * 60 && bot.report().empty(); ++i) step(1);
+  EXPECT_TRUE(bot.report().starts_with("BOT level=2 result=won")) << bot.report() << "\n" << log->dump();
+  EXPECT_FALSE(log->hasInfo("the car keeps getting stuck")) << "turned the car, not left it\n" << log->dump();
+}
+
+}  // namespace
+}  // namespace ts::test
