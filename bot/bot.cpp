@@ -39,6 +39,8 @@ constexpr float kPushing = 0.5;           // stick share that means "walk on"
 constexpr int kCarStucks = 3;             // this many stops in the car within
 constexpr double kCarStuckSpan = 30.0;    // seconds, and the bot goes on foot for
 constexpr double kOnFoot = 20.0;          // seconds
+constexpr float kExploreReach = 15.0f;    // metres to each place looked round at, changed after
+constexpr double kExploreLeg = 8.0;       // seconds
 constexpr double kCarWait = 3.0;          // seconds the car waits on a marker before stepping out
 
 Vec3 flat(Vec3 v) {
@@ -261,10 +263,23 @@ void Bot::think() {
     goTo(*lastMarker_, 0.8f, false);
     return;
   }
-  // Nothing to go by: walk on the way it faces, turning slowly to look around.
+  // Nothing to go by: look round the streets, going from place to place over the navigation
+  // mesh (never off it, out of the playable area), a new way every few seconds or once there.
   decide("explore");
-  hands_.move(0.0f, 0.6f);
   hands_.look(0.4f, 0.0f);
+  if (!exploreGoal_ || distance2d(*exploreGoal_, hero_.position) < kMarkerReached || now() - exploreSince_ > kExploreLeg) {
+    exploreGoal_.reset();
+    exploreSince_ = now();
+    for (int i = 0; i < 6 && !exploreGoal_; ++i) {
+      exploreTurn_ += 1;
+      const float a = glm::radians(hero_.heading + 60.0f * static_cast<float>(exploreTurn_));
+      const Vec3 goal = hero_.position + Vec3(std::sin(a), 0.0f, std::cos(a)) * kExploreReach;
+      const std::vector<Vec3> way = view_->path(hero_.position, goal);
+      if (!way.empty() && distance2d(way.back(), hero_.position) > kMarkerReached * 2.0f) exploreGoal_ = way.back();
+    }
+  }
+  if (exploreGoal_) goTo(*exploreGoal_, 0.8f, false);
+  else hands_.move(0.0f, 0.0f);
 }
 
 bool Bot::followTutorial(const std::string& m) {

@@ -115,6 +115,9 @@ class Bot : public EngineSystem {
   std::vector<double> carStuckAt_;
   double noDriveUntil_ = -1e9; // the car got stuck too often: on foot until then
   double waitSince_ = -1.0;    // standing on the marker since then
+  std::optional<Vec3> exploreGoal_;  // the place it looks round at, with nothing else to go by
+  double exploreSince_ = -1e9;
+  int exploreTurn_ = 0;
   bool giantSought_ = false;   // changed form once to bring the giant's button up
 };
 

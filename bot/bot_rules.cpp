@@ -91,7 +91,7 @@ DriveStick driveStick(Vec3 position, Vec3 forward, float speed, Vec3 toward, flo
   const float angle = yawFromTo(flatOf(forward), to);
   // The point behind and the car slow: back round onto it with the wheels the other way
   // (the nose swings to the point), the first leg of a turn in the road.
-  constexpr float kBehind = 110.0f, kBackingSpeed = 3.0f;
+  constexpr float kBehind = 80.0f, kBackingSpeed = 3.0f;
   if (std::abs(angle) > kBehind && speed < kBackingSpeed) {
     out.steer = angle > 0.0f ? -1.0f : 1.0f;
     out.throttle = -0.7f;

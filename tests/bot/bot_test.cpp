@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "bot/bot.h"
 #include "platform/input/input.h"
 #include "tests/support/test_engine.h"
@@ -26,12 +28,16 @@ class FakeView final : public BotView {
   std::vector<BotButton> buttons() const override { return shownButtons; }
   std::string tutorialMessage() const override { return ""; }
   BotEnd end() const override { return {}; }
-  std::vector<Vec3> path(Vec3 from, Vec3 to) const override { return {from, to}; }
+  std::vector<Vec3> path(Vec3 from, Vec3 to) const override {
+    if (onMesh && !onMesh(to)) return {};
+    return {from, to};
+  }
 
   BotObjective objectiveShown;
   BotHero heroShown;
   std::vector<BotEnemy> enemies;
   std::vector<BotButton> shownButtons;
+  std::function<bool(Vec3)> onMesh;  // unset: the mesh is everywhere
 };
 
 class BotTest : public EngineTest {
@@ -129,6 +135,24 @@ TEST_F(BotTest, AnEnemyThatSlipsOutOfSightForAMomentIsStillFought) {
   // Gone for good: back to the way.
   run(1.0);
   EXPECT_EQ(bot->decision(), "goto marker Square");
+}
+
+TEST_F(BotTest, WithNothingToGoByItLooksRoundTheStreetsAndStaysOnTheMesh) {
+  start({0, 0, 0});
+  view->objectiveShown.marker.reset();
+  // A square of street 30 m across; the hero walks where the stick sends it (the camera
+  // looks up +z, so the stick's right is +x).
+  view->onMesh = [](Vec3 p) { return std::abs(p.x) <= 15.0f && std::abs(p.z) <= 15.0f; };
+  float farthest = 0.0f;
+  bool stayed = true;
+  run(60.0, [&] {
+    view->heroShown.position += Vec3(input->axis("Horizontal"), 0, input->axis("Vertical")) * (5.0f / 60.0f);
+    farthest = std::max(farthest, glm::length(view->heroShown.position));
+    stayed &= view->onMesh(view->heroShown.position);
+  });
+  EXPECT_EQ(bot->decision(), "explore");
+  EXPECT_TRUE(stayed) << "walked off the mesh to " << view->heroShown.position.x << "," << view->heroShown.position.z;
+  EXPECT_GT(farthest, 8.0f) << "it went looking, not standing";
 }
 
 }  // namespace
