@@ -147,7 +147,9 @@ void Bot::think() {
     return;
   }
   hero_ = view_->hero();
-  hurtWatch_.update(now(), hero_.health);
+  // The bar's share, as a player reads it: a change of body with a bar of its own (the
+  // giant's) is no hurt.
+  if (hero_.maxHealth > 0.0f) hurtWatch_.update(now(), hero_.health / hero_.maxHealth);
   objective_ = view_->objective();
   lastObjective_ = objective_;
   if (!hero_.present) {

@@ -124,7 +124,7 @@ bool ProgressWatch::update(double now, Vec3 position, bool pushing) {
 }
 
 void HurtWatch::update(double now, float health) {
-  constexpr float kNoise = 0.01f;  // health points
+  constexpr float kNoise = 1e-4f;  // of the health read, not a drop
   if (last_ >= 0.0f && health < last_ - kNoise) hurtAt_ = now;
   last_ = health;
 }

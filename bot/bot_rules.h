@@ -61,7 +61,8 @@ class ProgressWatch {
   Vec3 from_{0.0f};
 };
 
-// Notices the health bar falling: a drop within the last `memory` seconds.
+// Notices the health bar falling: a drop within the last `memory` seconds. Fed the bar's
+// health or its share of the bar.
 class HurtWatch {
  public:
   explicit HurtWatch(double memory) : memory_(memory) {}
