@@ -27,6 +27,7 @@ constexpr float kLookGain = 0.2f;         // look axis per degree of aim error, 
 constexpr float kLookDegreesPerUnit = 3.5f;
 constexpr float kCarStop = 2.5f;          // metres from the marker the car stops
 constexpr float kDriveTopSpeed = 12.0f;   // m/s
+constexpr float kCarMargin = 2.0f;        // metres the car's turns keep wide of the walker's
 constexpr double kSwapPause = 2.0;        // seconds between two swaps on a marker
 constexpr double kTargetMemory = 0.6;     // seconds an enemy that slipped out of sight is still fought
 constexpr double kBackOff = 0.5;          // seconds of backing away when stuck on foot, then
@@ -493,11 +494,13 @@ void Bot::steerDrive(float goalDistance) {
   }
   // Steer at a point ahead along the way (further at speed), no faster than the turns ahead
   // and the marker allow.
+  // The way is a walker's: its turns are taken wide, clear of the corners a car would clip.
+  const std::vector<Vec3> way = widenTurns(path_, kCarMargin);
   const float ahead = std::clamp(3.0f + 0.4f * hero_.speed, 3.0f, 9.0f);
   CarSpeeds speeds;
   speeds.top = kDriveTopSpeed;
-  const float limit = carSpeedLimit(path_, hero_.position, speeds);
-  const DriveStick stick = driveStick(hero_.position, hero_.forward, hero_.speed, pointAlong(path_, hero_.position, ahead), limit);
+  const float limit = carSpeedLimit(way, hero_.position, speeds);
+  const DriveStick stick = driveStick(hero_.position, hero_.forward, hero_.speed, pointAlong(way, hero_.position, ahead), limit);
   // Stuck against something: the other way (back off, or on when it was backing) with the
   // wheels turned the other way, then find the way anew; stuck again and again, go on foot
   // a while.

@@ -60,6 +60,21 @@ Vec3 pointAlong(const std::vector<Vec3>& path, Vec3 from, float ahead) {
   return path.back();
 }
 
+std::vector<Vec3> widenTurns(const std::vector<Vec3>& path, float margin) {
+  std::vector<Vec3> out = path;
+  constexpr float kFullTurn = 45.0f;  // degrees: from this turn on, the whole margin
+  for (size_t i = 1; i + 1 < path.size(); ++i) {
+    const Vec3 in = flatOf(path[i] - path[i - 1]), on = flatOf(path[i + 1] - path[i]);
+    if (glm::length(in) < 1e-4f || glm::length(on) < 1e-4f) continue;
+    const Vec3 a = glm::normalize(in), b = glm::normalize(on);
+    const Vec3 outward = a - b;  // away from the inside of the turn
+    if (glm::length(outward) < 1e-4f) continue;
+    const float turn = std::abs(yawFromTo(a, b));
+    out[i] += glm::normalize(outward) * margin * std::min(1.0f, turn / kFullTurn);
+  }
+  return out;
+}
+
 float carSpeedLimit(const std::vector<Vec3>& path, Vec3 from, const CarSpeeds& s) {
   if (path.size() < 2) return s.top;
   const OnPath on = nearestOnPath(path, from);

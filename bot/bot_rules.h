@@ -23,6 +23,11 @@ float flatDistance(Vec3 a, Vec3 b);
 // ends sooner; `from` itself for an empty path.
 Vec3 pointAlong(const std::vector<Vec3>& path, Vec3 from, float ahead);
 
+// `path` with each turn's corner moved `margin` metres out of the turn (less for a slight
+// bend): a walker's path hugs the corners of buildings, which a car, wider than a walker,
+// would clip. The ends stay.
+std::vector<Vec3> widenTurns(const std::vector<Vec3>& path, float margin);
+
 // How fast the car may go now (m/s) so that it takes each turn of `path` still ahead of it
 // (within `lookFurther` metres of way) at that turn's speed, and reaches the path's end at
 // `endSpeed`, braking at `braking` m/s². Never above `top`.

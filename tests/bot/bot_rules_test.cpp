@@ -10,7 +10,7 @@ namespace ts::test {
 namespace {
 
 // A street up +z that turns right (+x) at z = 20.
-const std::vector<Vec3> kLeftTurn = {{0, 0, 0}, {0, 0, 20}, {20, 0, 20}};
+const std::vector<Vec3> kRightTurn = {{0, 0, 0}, {0, 0, 20}, {20, 0, 20}};
 
 TEST(BotRulesTest, ThePointAheadFollowsThePathFromWhereTheHeroIsNow) {
   struct Case {
@@ -30,7 +30,7 @@ TEST(BotRulesTest, ThePointAheadFollowsThePathFromWhereTheHeroIsNow) {
       {"beyond the end", {25, 0, 21}, 5, {20, 0, 20}},
   };
   for (const Case& c : cases) {
-    const Vec3 p = pointAlong(kLeftTurn, c.from, c.ahead);
+    const Vec3 p = pointAlong(kRightTurn, c.from, c.ahead);
     EXPECT_NEAR(glm::length(p - c.expected), 0.0f, 1e-3f) << c.what << ": got " << p.x << "," << p.z;
   }
   EXPECT_EQ(pointAlong({}, {1, 0, 2}, 3), Vec3(1, 0, 2)) << "no path: where it stands";
@@ -45,20 +45,37 @@ TEST(BotRulesTest, APathThatTurnsBackIsFollowedInOrderNotCutAcross) {
   EXPECT_NEAR(p.z, 4.0f, 1e-3f);
 }
 
+TEST(BotRulesTest, TheCarTakesItsTurnsWideOfTheCornersAWalkerHugs) {
+  // The right turn at (0, 20): its inside is the block's corner to the south-east of it; the
+  // car's corner moves out of the turn, north-west, by the whole margin.
+  const std::vector<Vec3> wide = widenTurns(kRightTurn, 2.0f);
+  ASSERT_EQ(wide.size(), kRightTurn.size());
+  EXPECT_EQ(wide.front(), kRightTurn.front()) << "where the hero is stays";
+  EXPECT_EQ(wide.back(), kRightTurn.back()) << "the marker stays";
+  EXPECT_NEAR(glm::length(wide[1] - kRightTurn[1]), 2.0f, 1e-4f);
+  EXPECT_LT(wide[1].x, 0.0f);
+  EXPECT_GT(wide[1].z, 20.0f);
+  // A slight bend moves a little, a straight line not at all.
+  const std::vector<Vec3> bend = widenTurns({{0, 0, 0}, {0, 0, 20}, {2, 0, 40}}, 2.0f);
+  EXPECT_GT(glm::length(bend[1] - Vec3(0, 0, 20)), 0.0f);
+  EXPECT_LT(glm::length(bend[1] - Vec3(0, 0, 20)), 0.5f);
+  EXPECT_EQ(widenTurns({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, 2.0f)[1], Vec3(0, 0, 10));
+}
+
 TEST(BotRulesTest, TheCarSlowsBeforeATurnAndTheMarkerNotOnTheStraight) {
   CarSpeeds s;
   const std::vector<Vec3> straight = {{0, 0, 0}, {0, 0, 200}};
   EXPECT_FLOAT_EQ(carSpeedLimit(straight, {0, 0, 10}, s), s.top) << "a long straight";
   // Far from the turn: full speed; near it: the turn's speed; the limit only falls on the way in.
-  const std::vector<Vec3> longLeftTurn = {{0, 0, -100}, {0, 0, 20}, {20, 0, 20}};
-  EXPECT_FLOAT_EQ(carSpeedLimit(longLeftTurn, {0, 0, -60}, s), s.top);
+  const std::vector<Vec3> longRightTurn = {{0, 0, -100}, {0, 0, 20}, {20, 0, 20}};
+  EXPECT_FLOAT_EQ(carSpeedLimit(longRightTurn, {0, 0, -60}, s), s.top);
   float last = s.top;
   for (float z = -10; z <= 20; z += 2) {
-    const float v = carSpeedLimit(kLeftTurn, {0, 0, z}, s);
+    const float v = carSpeedLimit(kRightTurn, {0, 0, z}, s);
     EXPECT_LE(v, last + 1e-4f) << "at z " << z;
     last = v;
   }
-  EXPECT_NEAR(carSpeedLimit(kLeftTurn, {0, 0, 19.99f}, s), s.sharpTurn, 0.1f) << "at a right angle";
+  EXPECT_NEAR(carSpeedLimit(kRightTurn, {0, 0, 19.99f}, s), s.sharpTurn, 0.1f) << "at a right angle";
   // A gentle bend costs nothing; onto the end of the way, the marker's speed.
   const std::vector<Vec3> bend = {{0, 0, 0}, {0, 0, 20}, {1, 0, 40}, {1, 0, 200}};
   EXPECT_FLOAT_EQ(carSpeedLimit(bend, {0, 0, 18}, s), s.top);
