@@ -15,9 +15,10 @@ namespace {
 constexpr float kMeleeReach = 1.9f;       // metres: close enough to land a blow
 constexpr float kGiantReach = 5.5f;       // the same for the giant, three times a hero
 constexpr float kMeleeEngage = 16.0f;     // brawlers nearer than this are fought
-constexpr float kGunRange = 7.0f;         // shooters beyond this get the gun
+constexpr float kGunDrawn = 5.0f;         // metres: a brawler farther off gets the gun
+constexpr float kGunKept = 2.0f;          // metres: the gun drawn, it is kept till the brawler is this near
 constexpr float kLowHealth = 0.4f;        // share of the bar that sends it to a pack
-constexpr float kCornerReached = 0.9f;    // metres
+constexpr float kWalkLookahead = 1.0f;    // metres along the path the walk steers at
 constexpr float kMarkerReached = 1.2f;    // metres
 constexpr float kDriveDistance = 35.0f;   // metres of way that are worth the car
 constexpr double kPathRefresh = 0.5;      // seconds
@@ -26,8 +27,22 @@ constexpr float kLookGain = 0.2f;         // look axis per degree of aim error, 
 constexpr float kLookDegreesPerUnit = 3.5f;
 constexpr float kCarStop = 2.5f;          // metres from the marker the car stops
 constexpr float kDriveTopSpeed = 12.0f;   // m/s
+constexpr float kCarMargin = 2.0f;        // metres the car's turns keep wide of the walker's
 constexpr double kSwapPause = 2.0;        // seconds between two swaps on a marker
-constexpr float kTargetSwitch = 2.0f;     // metres nearer another enemy must be to take over
+constexpr double kTargetMemory = 0.6;     // seconds an enemy that slipped out of sight is still fought
+constexpr double kBackOff = 0.5;          // seconds of backing away when stuck on foot, then
+constexpr double kSideStep = 0.8;         // seconds of stepping aside (more on each try), then
+constexpr double kPassBy = 1.0;           // seconds of walking on the way it was going
+constexpr float kSamePlace = 4.0f;        // metres: stuck this near the last place is stuck again
+constexpr double kStuckAgain = 12.0;      // seconds within which it counts as again
+constexpr int kTriesASide = 3;            // tries round one side before the other
+constexpr float kPushing = 0.5;           // stick share that means "walk on"
+constexpr int kCarStucks = 3;             // this many stops in the car within
+constexpr double kCarStuckSpan = 30.0;    // seconds, and the bot goes on foot for
+constexpr double kOnFoot = 20.0;          // seconds
+constexpr float kExploreReach = 15.0f;    // metres to each place looked round at, changed after
+constexpr double kExploreLeg = 8.0;       // seconds
+constexpr double kCarWait = 3.0;          // seconds the car waits on a marker before stepping out
 
 Vec3 flat(Vec3 v) {
   v.y = 0.0f;
@@ -55,7 +70,7 @@ std::string lower(std::string s) {
 
 bool has(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
-float distance2d(Vec3 a, Vec3 b) { return glm::length(Vec3(a.x - b.x, 0.0f, a.z - b.z)); }
+float distance2d(Vec3 a, Vec3 b) { return flatDistance(a, b); }
 
 }  // namespace
 
@@ -92,7 +107,29 @@ void Bot::onFrameEnd(Engine&) {
       engine_.application().quit(result_);
     return;
   }
+  pushing_ = false;
   think();
+  watchProgress();
+}
+
+void Bot::watchProgress() {
+  if (!report_.empty() || !hero_.present) return;
+  // On foot and going nowhere while pushed on: back away, step aside, find the way anew.
+  // Stuck again at the same place: step further aside each time, and after a few tries
+  // round the other side.
+  if (walkWatch_.update(now(), hero_.position, pushing_ && hero_.form != BotForm::Car)) {
+    const bool again = distance2d(hero_.position, unstickAt_) < kSamePlace && now() - unstickFrom_ < kStuckAgain;
+    unstickTries_ = again ? unstickTries_ + 1 : 0;
+    if (unstickTries_ >= kTriesASide) {
+      unstickTries_ = 0;
+      unstickSide_ = -unstickSide_;
+    }
+    unstickFrom_ = now();
+    unstickAt_ = hero_.position;
+    unstickWay_ = walkWay_;
+    pathAt_ = -1e9;
+    Log::info("BOT: stuck on foot: back off and step aside");
+  }
 }
 
 void Bot::think() {
@@ -111,6 +148,9 @@ void Bot::think() {
     return;
   }
   hero_ = view_->hero();
+  // The bar's share, as a player reads it: a change of body with a bar of its own (the
+  // giant's) is no hurt.
+  if (hero_.maxHealth > 0.0f) hurtWatch_.update(now(), hero_.health / hero_.maxHealth);
   objective_ = view_->objective();
   lastObjective_ = objective_;
   if (!hero_.present) {
@@ -155,19 +195,28 @@ void Bot::think() {
   }
 
   // The nearest enemy worth fighting; the one fought last keeps the bot's attention until
-  // another is clearly nearer.
-  const BotEnemy* target = nullptr;
-  for (const BotEnemy& e : enemies)
-    if (e.shooter || e.distance < kMeleeEngage) {
-      if (!target) target = &e;
-      if (e.name == targetName_ && e.distance < target->distance + kTargetSwitch) target = &e;
-    }
-  if (target) {
+  // another is clearly nearer, and one that slipped out of sight a moment ago (behind a
+  // lamp post, a passing car) is still fought where it was.
+  const bool hurt = hurtWatch_.hurt(now());
+  TargetRules rules;
+  rules.brawlerRange = kMeleeEngage;
+  if (const BotEnemy* target = chooseTarget(enemies, targetName_, hurt, rules)) {
     targetName_ = target->name;
+    lastTarget_ = *target;
+    lastTargetSeen_ = now();
     fight(*target);
     return;
   }
+  if (!targetName_.empty() && now() - lastTargetSeen_ < kTargetMemory) {
+    lastTarget_.distance = glm::length(lastTarget_.position - hero_.position);
+    fight(lastTarget_);
+    return;
+  }
   targetName_.clear();
+  // Hurt with no one in sight: the shot comes from out of sight. Look round while going on,
+  // and do not stand still for it.
+  underFire_ = hurt;
+  if (underFire_) hands_.look(0.6f, 0.0f);
 
   stopFighting();
   if (objective_.marker) {
@@ -181,8 +230,22 @@ void Bot::think() {
         decide("swap hero on marker " + objective_.markerName);
         return;
       }
+      if (waitSince_ < 0.0) waitSince_ = now();
+      // The car stopped short of a marker that did not take it: on foot onto the marker.
+      if (hero_.form == BotForm::Car && now() - waitSince_ > kCarWait) {
+        noDriveUntil_ = now() + kOnFoot;
+        standUp("step out onto marker " + objective_.markerName);
+        return;
+      }
       decide("wait on marker " + objective_.markerName);
+      if (underFire_ && hero_.form != BotForm::Car) {
+        // Shot at while waiting: keep moving round the marker.
+        const Vec3 around = *objective_.marker + Vec3(std::sin(now()), 0.0f, std::cos(now())) * kMarkerReached * 0.6f;
+        steerWalk(around, 0.8f);
+        return;
+      }
     } else {
+      waitSince_ = -1.0;
       decide("goto marker " + objective_.markerName);
     }
     goTo(*objective_.marker, 1.0f, true);
@@ -203,10 +266,23 @@ void Bot::think() {
     goTo(*lastMarker_, 0.8f, false);
     return;
   }
-  // Nothing to go by: walk on the way it faces, turning slowly to look around.
+  // Nothing to go by: look round the streets, going from place to place over the navigation
+  // mesh (never off it, out of the playable area), a new way every few seconds or once there.
   decide("explore");
-  hands_.move(0.0f, 0.6f);
   hands_.look(0.4f, 0.0f);
+  if (!exploreGoal_ || distance2d(*exploreGoal_, hero_.position) < kMarkerReached || now() - exploreSince_ > kExploreLeg) {
+    exploreGoal_.reset();
+    exploreSince_ = now();
+    for (int i = 0; i < 6 && !exploreGoal_; ++i) {
+      exploreTurn_ += 1;
+      const float a = glm::radians(hero_.heading + 60.0f * static_cast<float>(exploreTurn_));
+      const Vec3 goal = hero_.position + Vec3(std::sin(a), 0.0f, std::cos(a)) * kExploreReach;
+      const std::vector<Vec3> way = view_->path(hero_.position, goal);
+      if (!way.empty() && distance2d(way.back(), hero_.position) > kMarkerReached * 2.0f) exploreGoal_ = way.back();
+    }
+  }
+  if (exploreGoal_) goTo(*exploreGoal_, 0.8f, false);
+  else hands_.move(0.0f, 0.0f);
 }
 
 bool Bot::followTutorial(const std::string& m) {
@@ -246,16 +322,25 @@ void Bot::stopFighting() {
   if (hero_.aiming && now() - shootersSeen_ > 2.0 && hasButton("AimBtn") && ready(lastAim_, 1.5)) hands_.tap("Aim");
 }
 
+void Bot::standUp(const std::string& why) {
+  hands_.move(0.0f, 0.0f);
+  if (hasButton("TransformBtn") && ready(lastTransform_, 3.0)) hands_.tap("Transform");
+  decide(why);
+}
+
 void Bot::fight(const BotEnemy& target) {
   // Forms that cannot fight go back to the robot first.
   if (hero_.form == BotForm::Car) {
-    hands_.move(0.0f, 0.0f);
-    if (hasButton("TransformBtn") && ready(lastTransform_, 3.0)) hands_.tap("Transform");
-    decide("stand up to fight " + target.name);
+    standUp("stand up to fight " + target.name);
     return;
   }
+  // The gun, where the hero has one, for a shooter at any range (fists land poorly on one
+  // that keeps its distance and sidesteps, and it shoots all the while) and for a brawler
+  // still on its way; the fists for a brawler at hand. Drawn and put away at two distances,
+  // not to swap weapons back and forth.
   const bool gunReady = hero_.weapon == BotWeapon::Gun || hasButton("GunBtn");
-  if (hero_.form == BotForm::Robot && target.shooter && target.distance > kGunRange && gunReady) gunFight(target);
+  const bool gunWanted = target.shooter || target.distance > (hero_.weapon == BotWeapon::Gun ? kGunKept : kGunDrawn);
+  if (hero_.form == BotForm::Robot && gunWanted && gunReady) gunFight(target);
   else meleeFight(target);
 }
 
@@ -307,15 +392,15 @@ void Bot::meleeFight(const BotEnemy& target) {
   if (hasButton("SpecialBtn") && ready(lastSpecial_, 4.0)) hands_.tap("Special");
 }
 
-Vec3 Bot::nextCorner(Vec3 goal) {
+const std::vector<Vec3>& Bot::wayTo(Vec3 goal) {
   if (glm::length(goal - pathGoal_) > 1.0f || now() - pathAt_ > kPathRefresh) {
     path_ = view_->path(hero_.position, goal);
+    // No way over the mesh (none built, or the goal off it): straight at it.
+    if (path_.empty()) path_ = {hero_.position, goal};
     pathGoal_ = goal;
     pathAt_ = now();
   }
-  for (const Vec3& c : path_)
-    if (distance2d(c, hero_.position) > kCornerReached) return c;
-  return goal;
+  return path_;
 }
 
 void Bot::goTo(Vec3 goal, float speed, bool mayDrive) {
@@ -345,7 +430,7 @@ void Bot::goTo(Vec3 goal, float speed, bool mayDrive) {
       decide("transform to find the giant");
       return;
     }
-    const bool drive = !wantGiant && (has(ins, "drive") || has(ins, "race") || dist > kDriveDistance);
+    const bool drive = !wantGiant && now() >= noDriveUntil_ && (has(ins, "drive") || has(ins, "race") || dist > kDriveDistance);
     if (drive && !hero_.aiming && hasButton("TransformBtn") && ready(lastTransform_, 4.0)) {
       hands_.move(0.0f, 0.0f);
       hands_.tap("Transform");
@@ -353,20 +438,39 @@ void Bot::goTo(Vec3 goal, float speed, bool mayDrive) {
       return;
     }
   }
+  if (hero_.form == BotForm::Car && now() < noDriveUntil_) {
+    standUp("stand up: the car keeps getting stuck");
+    return;
+  }
   if (dist < kMarkerReached * 0.5f && hero_.form != BotForm::Car) {
     hands_.move(0.0f, 0.0f);
     return;
   }
-  const Vec3 corner = nextCorner(goal);
-  if (hero_.form == BotForm::Car) steerDrive(corner, dist);
-  else steerWalk(corner, speed);
+  wayTo(goal);
+  if (hero_.form == BotForm::Car) steerDrive(dist);
+  else steerWalk(pointAlong(path_, hero_.position, kWalkLookahead), speed);
 }
 
 void Bot::steerWalk(Vec3 toward, float speed) {
-  const Vec3 dir = flat(toward - hero_.position);
+  Vec3 dir = flat(toward - hero_.position);
   if (glm::length(dir) < 0.5f) {
     hands_.move(0.0f, 0.0f);
     return;
+  }
+  if (speed >= kPushing) pushing_ = true;
+  // Stuck: back away from what holds it, step aside (hopping, in case it is low), then walk
+  // on the way it was going, past it, before the path takes over again.
+  const double unstick = now() - unstickFrom_;
+  const double side = kSideStep * (1 + unstickTries_);
+  if (unstick < kBackOff) {
+    dir = -unstickWay_;
+  } else if (unstick < kBackOff + side) {
+    dir = Vec3(unstickWay_.z, 0.0f, -unstickWay_.x) * unstickSide_;
+    if (!hero_.aiming && hasButton("JumpBtn")) hands_.tap("Jump");
+  } else if (unstick < kBackOff + side + kPassBy) {
+    dir = unstickWay_;
+  } else {
+    walkWay_ = dir;
   }
   if (hero_.aiming) {
     // The aim walks along the view only: turn the view onto the way, then walk.
@@ -382,31 +486,43 @@ void Bot::steerWalk(Vec3 toward, float speed) {
   hands_.move(glm::dot(dir, r) * speed, glm::dot(dir, f) * speed);
 }
 
-void Bot::steerDrive(Vec3 toward, float goalDistance) {
-  const float angle = yawBetween(hero_.forward, toward - hero_.position);
-  // Gentler wheels at speed, and no faster than the street allows.
-  float steer = std::clamp(angle / (20.0f + 2.0f * hero_.speed), -1.0f, 1.0f);
-  float throttle = std::abs(angle) > 70.0f ? 0.5f : hero_.speed > kDriveTopSpeed ? 0.0f : 1.0f;
-  if (goalDistance < 15.0f && hero_.speed > 8.0f) throttle = -0.6f;  // brake into the marker
+void Bot::steerDrive(float goalDistance) {
   if (goalDistance < kCarStop) {
     hands_.move(0.0f, hero_.speed > 1.0f ? -1.0f : 0.0f);
+    carWatch_.reset();
     return;
   }
-  // Stuck against something: back off with the wheels turned the other way.
+  // Steer at a point ahead along the way (further at speed), no faster than the turns ahead
+  // and the marker allow.
+  // The way is a walker's: its turns are taken wide, clear of the corners a car would clip.
+  const std::vector<Vec3> way = widenTurns(path_, kCarMargin);
+  const float ahead = std::clamp(3.0f + 0.4f * hero_.speed, 3.0f, 9.0f);
+  CarSpeeds speeds;
+  speeds.top = kDriveTopSpeed;
+  const float limit = carSpeedLimit(way, hero_.position, speeds);
+  const DriveStick stick = driveStick(hero_.position, hero_.forward, hero_.speed, pointAlong(way, hero_.position, ahead), limit);
+  // Stuck against something: the other way (back off, or on when it was backing) with the
+  // wheels turned the other way, then find the way anew; stuck again and again, go on foot
+  // a while.
   if (now() < reverseUntil_) {
-    hands_.move(-steer, -1.0f);
+    hands_.move(-recoverySteer_, recoveryThrottle_);
     return;
   }
-  if (hero_.speed < 0.5f && throttle > 0.0f) {
-    if (stuckSince_ < 0.0) stuckSince_ = now();
-    if (now() - stuckSince_ > 2.5) {
-      reverseUntil_ = now() + 1.5;
-      stuckSince_ = -1.0;
+  if (carWatch_.update(now(), hero_.position, std::abs(stick.throttle) > 0.2f)) {
+    reverseUntil_ = now() + 1.5;
+    recoverySteer_ = stick.steer;
+    recoveryThrottle_ = stick.throttle < 0.0f ? 1.0f : -1.0f;
+    pathAt_ = -1e9;
+    carStuckAt_.push_back(now());
+    std::erase_if(carStuckAt_, [&](double t) { return now() - t > kCarStuckSpan; });
+    Log::info("BOT: the car is stuck: back off");
+    if (static_cast<int>(carStuckAt_.size()) >= kCarStucks) {
+      carStuckAt_.clear();
+      noDriveUntil_ = now() + kOnFoot;
     }
-  } else {
-    stuckSince_ = -1.0;
+    return;
   }
-  hands_.move(steer, throttle);
+  hands_.move(stick.steer, stick.throttle);
 }
 
 std::string Bot::reportLine(const std::string& result, const std::string& reason) const {

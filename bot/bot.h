@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bot/bot_hands.h"
+#include "bot/bot_rules.h"
 #include "bot/bot_view.h"
 #include "platform/core/engine.h"
 
@@ -54,9 +55,11 @@ class Bot : public EngineSystem {
   void meleeFight(const BotEnemy& target);
   void goTo(Vec3 goal, float speed, bool mayDrive);
   void steerWalk(Vec3 toward, float speed);
-  void steerDrive(Vec3 toward, float goalDistance);
-  Vec3 nextCorner(Vec3 goal);
+  void steerDrive(float goalDistance);
+  void standUp(const std::string& why);
+  const std::vector<Vec3>& wayTo(Vec3 goal);
   void stopFighting();
+  void watchProgress();
 
   bool hasButton(const std::string& name) const;
   const BotButton* button(const std::string& name) const;
@@ -91,8 +94,30 @@ class Bot : public EngineSystem {
   // Presses and their pauses.
   double lastTransform_ = -1e9, lastGiant_ = -1e9, lastSwap_ = -1e9, lastWeapon_ = -1e9, lastAim_ = -1e9;
   double lastSpecial_ = -1e9, lastTutorialAct_ = -1e9, lookUntil_ = -1e9, shootersSeen_ = -1e9;
-  double stuckSince_ = -1.0, reverseUntil_ = -1e9, tutorialSeen_ = -1e9;
+  double reverseUntil_ = -1e9, tutorialSeen_ = -1e9;
   std::string targetName_;     // the enemy fought last
+  BotEnemy lastTarget_;        // where it was last seen
+  double lastTargetSeen_ = -1e9;
+
+  // Noticing trouble: hurt by what it does not see, going nowhere on foot or in the car.
+  HurtWatch hurtWatch_{2.0};
+  bool underFire_ = false;     // hurt lately with no one in sight to fight
+  ProgressWatch walkWatch_{2.0, 0.5};
+  ProgressWatch carWatch_{1.5, 1.0};
+  float recoverySteer_ = 0.0f, recoveryThrottle_ = -1.0f;  // the car's way out when stuck
+  bool pushing_ = false;       // the stick pushed the hero on this frame
+  double unstickFrom_ = -1e9;  // backing off, side-stepping and passing by since then
+  float unstickSide_ = 1.0f;   // the side it steps to: +1 right, -1 left
+  int unstickTries_ = 0;       // stuck again at one place: each try steps further
+  Vec3 unstickAt_{1e9f};       // where it got stuck last
+  Vec3 unstickWay_{0.0f};      // the way it was going then
+  Vec3 walkWay_{0.0f, 0.0f, 1.0f};  // the way the stick walks it (flat, unit)
+  std::vector<double> carStuckAt_;
+  double noDriveUntil_ = -1e9; // the car got stuck too often: on foot until then
+  double waitSince_ = -1.0;    // standing on the marker since then
+  std::optional<Vec3> exploreGoal_;  // the place it looks round at, with nothing else to go by
+  double exploreSince_ = -1e9;
+  int exploreTurn_ = 0;
   bool giantSought_ = false;   // changed form once to bring the giant's button up
 };
 

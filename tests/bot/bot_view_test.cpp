@@ -163,3 +163,49 @@ TEST_F(BotViewTest, TheHandsPressOnlyWhatIsUpOnTheScreen) {
 
 }  // namespace
 }  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// The whole bot on the shipped scene: a wall put up across its way after the navigation
+// mesh was made (a parked van, a fallen sign) holds it up only a while; it backs off, steps
+// round it and still finishes the level.
+TEST_F(BotViewTest, TheBotGetsRoundAWallTheWayDoesNotKnowOf) {
+  start(4);
+  const Vec3 from = view->hero().position;
+  ASSERT_TRUE(view->objective().marker);
+  const Vec3 to = *view->objective().marker;
+  ASSERT_FALSE(view->path(from, to).empty()) << "the mesh is made before the wall goes up";
+  const Vec3 across = glm::normalize(Vec3(to.z - from.z, 0.0f, from.x - to.x));
+  const Vec3 mid = (from + to) * 0.5f;
+  GameObject* wall = world().createObject("TestWall");
+  wall->setPosition({mid.x, 1.5f, mid.z});
+  wall->setRotation(glm::quatLookAt(across, Vec3(0, 1, 0)));
+  wall->addComponent<BoxShape>()->setSize({0.4f, 3.0f, 5.0f});
+  Bot& bot = engine().addSystem(std::make_unique<Bot>(engine()));
+  for (int i = 0; i < 60 * 60 && bot.report().empty(); ++i) step(1);
+  EXPECT_TRUE(log->hasInfo("BOT: stuck on foot")) << "the wall was in the way";
+  EXPECT_TRUE(bot.report().starts_with("BOT level=4 result=won")) << bot.report() << "\n" << log->dump();
+}
+
+}  // namespace
+}  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// The car's run from a start facing away from the course: the bot backs the car round and
+// drives the run, rather than ramming the kerb until it gives the car up.
+TEST_F(BotViewTest, TheCarsRunFromAStartFacingAwayIsStillWon) {
+  start(2);
+  GameObject* body = obj("Heroes/Ranger/Robot");
+  ASSERT_TRUE(body);
+  body->setEulerAngles({0, 180, 0});
+  Bot& bot = engine().addSystem(std::make_unique<Bot>(engine()));
+  for (int i = 0; i < 90 * 60 && bot.report().empty(); ++i) step(1);
+  EXPECT_TRUE(bot.report().starts_with("BOT level=2 result=won")) << bot.report() << "\n" << log->dump();
+  EXPECT_FALSE(log->hasInfo("the car keeps getting stuck")) << "turned the car, not left it\n" << log->dump();
+}
+
+}  // namespace
+}  // namespace ts::test
