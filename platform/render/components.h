@@ -180,7 +180,7 @@ class MeshRenderer : public MeshRendererBase {
  private:
   // The MeshFilter found last (looked for again when it goes or the world's structure changes).
   mutable Ref<MeshFilter> filter_;
-  mutable uint64_t filterStructure_ = 0;
+  mutable uint64_t filterStructure_ = ~uint64_t{0};  // the world's structureVersion then
   const MeshFilter* filter() const;
 };
 
