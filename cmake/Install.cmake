@@ -51,8 +51,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://titanshift.io")
 # Dependencies from the shared libraries the program actually links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# and the fonts the labels are drawn with, which the program opens by path.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-wqy-microhei")
+# and the fonts the labels are drawn with, which the program opens by path, and the sound
+# mixer, which it opens with the sound device (platform/audio/audio_backends.cpp).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-wqy-microhei, libsdl2-mixer-2.0-0 (>= 2.0.2)")
 # The window draws through the system's OpenGL driver; F12 asks xdg-user-dir for the
 # pictures folder, and links open with xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-user-dirs, xdg-utils")

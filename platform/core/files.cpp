@@ -13,8 +13,30 @@
 namespace ts {
 
 std::optional<std::string> readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
+  // One read of the whole file: models and scenes are megabytes at start-up, and a stream
+  // copy grows and copies its buffer several times over.
+  const std::streamoff size = in.tellg();
+  if (size > 0) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    if (in.gcount() == size) {
+      // Anything written since the size was taken follows.
+      std::ostringstream rest;
+      if (in.peek() != std::char_traits<char>::eof()) {
+        rest << in.rdbuf();
+        bytes += rest.str();
+      }
+      return bytes;
+    }
+    in.clear();
+    in.seekg(0);
+  } else {
+    in.clear();  // sizes the system does not know (pipes, /proc) are read as a stream
+    in.seekg(0);
+  }
   std::ostringstream s;
   s << in.rdbuf();
   if (in.bad()) return std::nullopt;

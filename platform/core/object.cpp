@@ -160,8 +160,11 @@ void GameObject::setSiblingIndex(int index) {
 // ---- Pose ----
 
 void GameObject::markPoseDirty() {
-  if (worldDirty_) return;  // children of a dirty object are dirty already
+  // Children of a dirty object are dirty already, and their versions went up when they
+  // became so: nothing can have cached their pose since.
+  if (worldDirty_) return;
   worldDirty_ = true;
+  ++poseVersion_;
   for (GameObject* c : children_) c->markPoseDirty();
 }
 

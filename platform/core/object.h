@@ -89,6 +89,9 @@ class GameObject {
   // World scale, ignoring skew from rotated non-uniform parents.
   Vec3 lossyScale() const;
   const Mat4& localToWorld() const;
+  // Goes up whenever the world pose may have changed (this object's or a parent's local
+  // pose, or its parent): caches of things worked out from the pose compare it.
+  uint64_t poseVersion() const { return poseVersion_; }
   Mat4 worldToLocal() const;
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
@@ -173,6 +176,7 @@ class GameObject {
   Vec3 localScale_{1.0f};
   mutable Mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
+  uint64_t poseVersion_ = 1;
 
   size_t worldIndex_ = 0;  // slot in World's object list
 };

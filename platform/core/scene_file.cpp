@@ -256,7 +256,8 @@ void SceneBuilder::Context::applyMembers(const Json& j, GameObject* o, const std
     else if (detail::readFloat(*s, uniform, *this)) o->localScale_ = Vec3(uniform);
     popField();
   }
-  o->worldDirty_ = true;
+  o->worldDirty_ = false;
+  o->markPoseDirty();  // its children too, and every cache of their poses
   if (auto comps = j.find("components"); comps != j.end()) {
     if (!comps->is_array()) error("\"components\" must be a list");
     else

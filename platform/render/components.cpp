@@ -226,14 +226,41 @@ std::vector<Material*> MeshRendererBase::materials() {
 }
 
 std::shared_ptr<const Mesh> MeshRenderer::drawnMesh() const {
-  const MeshFilter* f = gameObject().getComponent<MeshFilter>();
+  const MeshFilter* f = filter();
   return f ? f->mesh() : nullptr;
 }
 
 Bounds MeshRendererBase::worldBounds() const {
-  auto mesh = drawnMesh();
+  const Mesh* mesh = drawnMeshPointer();
   if (!mesh) return {};
-  return mesh->bounds().transformed(gameObject().localToWorld());
+  // Keyed by the mesh's own box rather than its address, so another mesh made where a
+  // freed one was cannot pass for it.
+  const Bounds& local = mesh->bounds();
+  const uint64_t pose = gameObject().poseVersion();
+  if (pose != boundsPose_ || local.valid != boundsLocal_.valid || local.min != boundsLocal_.min ||
+      local.max != boundsLocal_.max) {
+    bounds_ = local.transformed(gameObject().localToWorld());
+    boundsLocal_ = local;
+    boundsPose_ = pose;
+  }
+  return bounds_;
+}
+
+const MeshFilter* MeshRenderer::filter() const {
+  const MeshFilter* f = filter_.get();
+  if (f && !f->isDestroyed()) return f;
+  const uint64_t structure = engine().world().structureVersion();
+  if (f || filterStructure_ != structure) {
+    f = gameObject().getComponent<MeshFilter>();
+    filter_ = Ref<MeshFilter>(const_cast<MeshFilter*>(f));
+    filterStructure_ = structure;
+  }
+  return f;
+}
+
+const Mesh* MeshRenderer::drawnMeshPointer() const {
+  const MeshFilter* f = filter();
+  return f ? f->meshPointer() : nullptr;
 }
 
 bool MeshRendererBase::staticBatched() const {
@@ -257,6 +284,13 @@ std::shared_ptr<const Mesh> SkinnedMeshRenderer::drawnMesh() const {
   if (primitive != PrimitiveType::None) return Mesh::primitive(primitive);
   const MeshFilter* f = gameObject().getComponent<MeshFilter>();
   return f ? f->mesh() : nullptr;
+}
+
+const Mesh* SkinnedMeshRenderer::drawnMeshPointer() const {
+  if (meshAsset) return meshAsset.get();
+  if (primitive != PrimitiveType::None) return Mesh::primitive(primitive).get();
+  const MeshFilter* f = gameObject().getComponent<MeshFilter>();
+  return f ? f->meshPointer() : nullptr;
 }
 
 void SkinnedMeshRenderer::reflect(Reflect<SkinnedMeshRenderer>& r) {

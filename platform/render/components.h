@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
 #include "platform/core/reflect.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -143,6 +144,10 @@ class MeshRendererBase : public Drawable {
   std::vector<Material*> materials();
 
   virtual std::shared_ptr<const Mesh> drawnMesh() const = 0;
+  // The mesh drawnMesh() gives, without sharing it (bounds are asked for every frame).
+  virtual const Mesh* drawnMeshPointer() const = 0;
+  // The mesh's box in the world. Kept until the object's pose (poseVersion) or the mesh
+  // changes, since most renderers stand still and visibility asks for every one each frame.
   Bounds worldBounds() const override;
   // Whether an enabled StaticBatch above it draws its mesh instead (see static_batch.h).
   bool staticBatched() const;
@@ -158,13 +163,25 @@ class MeshRendererBase : public Drawable {
   Ref<Component> partBatchedBy_;  // the PartBatch that draws it
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> owned_;  // materials_[i] is this renderer's own copy
+
+ private:
+  mutable Bounds boundsLocal_;  // the mesh's box the cached bounds were made from
+  mutable uint64_t boundsPose_ = 0;
+  mutable Bounds bounds_;
 };
 
 // A rigid renderer: draws the mesh of the MeshFilter on its object.
 class MeshRenderer : public MeshRendererBase {
  public:
   std::shared_ptr<const Mesh> drawnMesh() const override;
+  const Mesh* drawnMeshPointer() const override;
   static void reflect(Reflect<MeshRenderer>& r) { r.base<MeshRendererBase>(); }
+
+ private:
+  // The MeshFilter found last (looked for again when it goes or the world's structure changes).
+  mutable Ref<MeshFilter> filter_;
+  mutable uint64_t filterStructure_ = ~uint64_t{0};  // the world's structureVersion then
+  const MeshFilter* filter() const;
 };
 
 // An animated body's renderer. Rigs of whole parts (joints move the objects below them)
@@ -181,6 +198,7 @@ class SkinnedMeshRenderer : public MeshRendererBase {
 
   // Its own mesh, else the MeshFilter's on its object.
   std::shared_ptr<const Mesh> drawnMesh() const override;
+  const Mesh* drawnMeshPointer() const override;
   // Whether it draws bent: a mesh with joints and weights, a skin, and each of its bones.
   bool skinning() const;
   // Each joint's matrix this frame (the bone's world pose times its inverse bind matrix),

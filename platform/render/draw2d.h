@@ -29,6 +29,10 @@ class Draw2D {
   // Clips later drawing to a pixel rectangle (x, y, width, height) until popClip.
   virtual void pushClip(Vec4 rect) = 0;
   virtual void popClip() = 0;
+  // A surface that only counts triangles (the headless renderer's): callers may give it
+  // the number of triangles they would draw instead of building them.
+  virtual bool countsOnly() const { return false; }
+  virtual void countTriangles(int triangles) { (void)triangles; }
 
   // A quad with uv (0,0)-(1,1) unless given.
   void drawQuad(Vec4 rect, Color color, const Texture* texture = nullptr,

@@ -723,11 +723,22 @@ struct GlDevice::Impl {
   void upload(const Texture& t) {
     if (t.glEpoch_ == epoch && t.glId_ && t.glVersion_ == t.version_) return;
     if (t.glEpoch_ != epoch) t.glId_ = 0;
+    const bool whole = !t.glId_ || t.changedAll_;
     if (!t.glId_) glGenTextures(1, &t.glId_);
     glBindTexture(GL_TEXTURE_2D, t.glId_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t.pixels().data());
+    if (whole) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   t.pixels().data());
+    } else if (const int* c = t.changed_; c[0] < c[2] && c[1] < c[3]) {
+      // Only the box around what changed (new glyphs of the text atlas).
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, c[0], c[1], c[2] - c[0], c[3] - c[1], GL_RGBA, GL_UNSIGNED_BYTE,
+                      t.pixels().data() + (static_cast<size_t>(c[1]) * t.width() + c[0]) * 4);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    t.changedAll_ = false;
+    t.changed_[0] = t.changed_[1] = t.changed_[2] = t.changed_[3] = 0;
     const bool nearest = t.filter == TextureFilter::Nearest;
     if (!nearest) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);

@@ -372,6 +372,12 @@ std::shared_ptr<const Mesh> MeshFilter::mesh() const {
   return Mesh::primitive(primitive);
 }
 
+const Mesh* MeshFilter::meshPointer() const {
+  if (override_) return override_.get();
+  if (meshAsset) return meshAsset.get();
+  return Mesh::primitive(primitive).get();
+}
+
 const MeshData* MeshFilter::meshData() const {
   if (override_) return &override_->data();
   if (meshAsset) return &meshAsset->data();

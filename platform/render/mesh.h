@@ -102,6 +102,8 @@ class MeshFilter : public Component, public MeshSource {
 
   // The mesh drawn (resource, else primitive, else a mesh set by code); may be null.
   std::shared_ptr<const Mesh> mesh() const;
+  // The same mesh, not shared (alive while this filter keeps it, primitives for the run).
+  const Mesh* meshPointer() const;
   // Replaces the mesh from code (procedural geometry).
   void setMesh(std::shared_ptr<const Mesh> mesh) { override_ = std::move(mesh); }
   const MeshData* meshData() const override;

@@ -35,6 +35,8 @@ class CountingDraw2D : public Draw2D {
   void drawTriangles(const Texture*, std::span<const Vertex2D> v) override {
     triangles += static_cast<int>(v.size() / 3);
   }
+  bool countsOnly() const override { return true; }
+  void countTriangles(int n) override { triangles += n; }
   void pushClip(Vec4) override { ++depth; }
   void popClip() override { depth = std::max(0, depth - 1); }
 };

@@ -47,6 +47,7 @@ void Texture::setPixels(int w, int h, const uint8_t* rgba) {
   if (rgba) pixels_.assign(rgba, rgba + n);
   else pixels_.assign(n, 255);
   ++version_;
+  changedAll_ = true;
 }
 
 void Texture::updateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
@@ -54,7 +55,15 @@ void Texture::updateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
   for (int row = 0; row < h; ++row)
     std::memcpy(&pixels_[(static_cast<size_t>(y + row) * width_ + x) * 4],
                 rgba + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
+  if (w <= 0 || h <= 0) return;
   ++version_;
+  int* c = changed_;
+  if (c[0] >= c[2]) {
+    c[0] = x, c[1] = y, c[2] = x + w, c[3] = y + h;
+  } else {
+    c[0] = std::min(c[0], x), c[1] = std::min(c[1], y);
+    c[2] = std::max(c[2], x + w), c[3] = std::max(c[3], y + h);
+  }
 }
 
 std::shared_ptr<Sprite> Sprite::fromTexture(std::shared_ptr<Texture> texture) {

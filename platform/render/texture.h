@@ -40,7 +40,8 @@ class Texture {
   Color pixel(int x, int y) const;
   // Replaces the pixels (size may change); the GPU copy is refreshed before the next draw.
   void setPixels(int w, int h, const uint8_t* rgba);
-  // Replaces a rectangle of pixels (x, y from top-left; `rgba` holds w*h pixels).
+  // Replaces a rectangle of pixels (x, y from top-left; `rgba` holds w*h pixels). Only the
+  // rectangles changed since the last draw go to the GPU (the box around them), once.
   void updateRegion(int x, int y, int w, int h, const uint8_t* rgba);
   TextureFilter filter = TextureFilter::Linear;
   // Name for messages (file name for loaded textures).
@@ -57,6 +58,10 @@ class Texture {
   mutable uint64_t glEpoch_ = 0;
   mutable uint64_t glVersion_ = 0;
   uint64_t version_ = 1;
+  // What changed since the GPU copy was made: everything (new pixels, maybe a new size) or
+  // the box x0, y0, x1, y1 around the regions updated (empty when x0 >= x1).
+  mutable bool changedAll_ = true;
+  mutable int changed_[4] = {0, 0, 0, 0};
 };
 
 // A picture for the UI: a texture, a pixel rectangle in it and a pivot.

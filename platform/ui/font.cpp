@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "platform/core/log.h"
+#include "platform/render/texture.h"
 
 namespace ts {
 
@@ -77,26 +79,44 @@ struct Fonts::Cache {
   std::map<std::pair<int, char32_t>, int> glyphIndex;  // (face, cp) -> glyph (0 missing)
 };
 
-Fonts::Fonts() : cache_(std::make_unique<Cache>()) {
-  for (int f = 0; f < 2; ++f) {
-    const char* env = std::getenv(kFaceEnv[f]);
-    std::string path = env && *env ? env : kFacePaths[f];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      Log::warn("ui: font file \"", path, "\" not found; texts fall back to the other face");
-      continue;
-    }
-    auto face = std::make_unique<Face>();
-    face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
-      Log::warn("ui: font file \"", path, "\" could not be read");
-      continue;
-    }
-    face->unitsPerEm = stbtt_ScaleForMappingEmToPixels(&face->info, 1.0f);
-    stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
-    faces_[f] = std::move(face);
+Fonts::Fonts() : cache_(std::make_unique<Cache>()) {}
+
+Fonts::Face* Fonts::faceAt(int f) const {
+  if (f < 0 || f > 1) return nullptr;
+  // A face is read when something first asks for it: the CJK file is several megabytes and
+  // an English run never needs it.
+  std::call_once(faceLoaded_[f], [this, f] { faces_[f] = loadFace(f); });
+  return faces_[f].get();
+}
+
+std::unique_ptr<Fonts::Face> Fonts::loadFace(int f) {
+  const char* env = std::getenv(kFaceEnv[f]);
+  std::string path = env && *env ? env : kFacePaths[f];
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    Log::warn("ui: font file \"", path, "\" not found; texts fall back to the other face");
+    return nullptr;
   }
+  auto face = std::make_unique<Face>();
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size > 0) {
+    face->data.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(face->data.data()), size);
+    if (in.gcount() != size) face->data.clear();
+  }
+  int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+    Log::warn("ui: font file \"", path, "\" could not be read");
+    return nullptr;
+  }
+  face->unitsPerEm = stbtt_ScaleForMappingEmToPixels(&face->info, 1.0f);
+  stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+  return face;
+}
+
+void Fonts::prepareForLanguage(std::string_view language) {
+  if (language == "zh") faceAt(1);
 }
 
 Fonts::~Fonts() = default;
@@ -106,11 +126,11 @@ Fonts& Fonts::get() {
   return fonts;
 }
 
-bool Fonts::hasFace(int face) const { return face >= 0 && face < 2 && faces_[face] != nullptr; }
+bool Fonts::hasFace(int f) const { return faceAt(f) != nullptr; }
 
 bool Fonts::findGlyph(int preferredFace, char32_t cp, int& face, int& glyph) const {
   auto lookup = [&](int f) {
-    if (!faces_[f]) return 0;
+    if (!faceAt(f)) return 0;
     auto key = std::make_pair(f, cp);
     auto it = cache_->glyphIndex.find(key);
     if (it != cache_->glyphIndex.end()) return it->second;
@@ -126,7 +146,7 @@ bool Fonts::findGlyph(int preferredFace, char32_t cp, int& face, int& glyph) con
       return true;
     }
   }
-  face = faces_[preferredFace] ? preferredFace : 1 - preferredFace;
+  face = hasFace(preferredFace) ? preferredFace : 1 - preferredFace;
   glyph = 0;
   return false;
 }
@@ -179,26 +199,39 @@ const Fonts::AtlasGlyph& Fonts::atlasGlyph(int face, int glyph, int pixelSize) {
     return p.shelfY + h + 1 <= p.height;
   };
   if (!pg || !fits(*pg)) {
+    // White with no coverage; glyphs write their coverage into the alpha.
+    std::vector<uint8_t> clear(static_cast<size_t>(kPageSize * kPageSize * 4), 0);
+    for (size_t i = 0; i < clear.size(); i += 4) clear[i] = clear[i + 1] = clear[i + 2] = 255;
     auto fresh = std::make_unique<AtlasPage>();
     fresh->width = fresh->height = kPageSize;
-    fresh->rgba.assign(static_cast<size_t>(kPageSize * kPageSize * 4), 0);
-    for (size_t i = 0; i < fresh->rgba.size(); i += 4) fresh->rgba[i] = fresh->rgba[i + 1] = fresh->rgba[i + 2] = 255;
+    fresh->texture = Texture::fromPixels(kPageSize, kPageSize, clear.data());
+    fresh->texture->name = "ui glyph atlas " + std::to_string(pages_.size());
     pages_.push_back(std::move(fresh));
     pg = pages_.back().get();
   }
   std::vector<unsigned char> bitmap(static_cast<size_t>(w * h));
   stbtt_MakeGlyphBitmap(&f.info, bitmap.data(), w, h, w, scale, scale, glyph);
+  std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4), 255);
+  for (size_t i = 0; i < bitmap.size(); ++i) rgba[i * 4 + 3] = bitmap[i];
   int px = pg->shelfX, py = pg->shelfY;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      pg->rgba[static_cast<size_t>(((py + y) * pg->width + px + x) * 4 + 3)] = bitmap[static_cast<size_t>(y * w + x)];
+  // Only this glyph's rectangle goes to the GPU with the next frame drawn.
+  pg->texture->updateRegion(px, py, w, h, rgba.data());
   pg->shelfX += w + 1;
   pg->shelfH = std::max(pg->shelfH, h);
-  pg->dirty = true;
   out.page = static_cast<int>(pages_.size()) - 1;
   float W = static_cast<float>(pg->width), H = static_cast<float>(pg->height);
   out.uv = Vec4(px / W, py / H, (px + w) / W, (py + h) / H);
   return out;
+}
+
+bool Fonts::glyphHasBitmap(int face, int glyph, int pixelSize) const {
+  if (!hasFace(face) || pixelSize <= 0) return false;
+  const Face& f = *faces_[face];
+  const float scale = f.unitsPerEm * static_cast<float>(pixelSize);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBox(&f.info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+  const int w = x1 - x0, h = y1 - y0;
+  return w > 0 && h > 0 && w + 2 <= kPageSize && h + 2 <= kPageSize;
 }
 
 // ---- Layout ----

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,10 @@ Vec2 measureText(std::string_view text, const TextStyle& style);
 class Fonts {
  public:
   static Fonts& get();
-  // Whether the face's file was found and parsed.
+  // Reads the faces a language's texts need now (Chinese: the CJK face), so that the
+  // first text shown in it does not wait for the font file.
+  void prepareForLanguage(std::string_view language);
+  // Whether the face's file was found and parsed (reading it on first ask).
   bool hasFace(int face) const;
   // Glyph for a code point: the preferred face first, then the other. False when neither
   // face has it (the preferred face's missing-glyph box is used then).
@@ -99,14 +103,17 @@ class Fonts {
   };
   struct AtlasPage {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // white with the glyph coverage in alpha
-    bool dirty = true;
+    // White with the glyph coverage in alpha; the pixels live in the texture, which sends
+    // only the regions of new glyphs to the GPU.
     std::shared_ptr<Texture> texture;
     // Packing shelf.
     int shelfX = 1, shelfY = 1, shelfH = 0;
   };
   // The glyph rasterised at a pixel em size (rounded), packed into a page.
   const AtlasGlyph& atlasGlyph(int face, int glyph, int pixelSize);
+  // Whether atlasGlyph would give the glyph a bitmap (not blank, not too large), without
+  // rasterising it: what a surface that only counts triangles needs.
+  bool glyphHasBitmap(int face, int glyph, int pixelSize) const;
   AtlasPage& page(int index) { return *pages_[static_cast<size_t>(index)]; }
   int pageCount() const { return static_cast<int>(pages_.size()); }
   static constexpr int kPageSize = 1024;
@@ -118,7 +125,11 @@ class Fonts {
  private:
   Fonts();
   struct Face;
-  std::unique_ptr<Face> faces_[2];
+  // The face, read from its file on first use; nullptr when it cannot be read.
+  Face* faceAt(int face) const;
+  static std::unique_ptr<Face> loadFace(int face);
+  mutable std::unique_ptr<Face> faces_[2];
+  mutable std::once_flag faceLoaded_[2];
   std::vector<std::unique_ptr<AtlasPage>> pages_;
   struct Cache;
   std::unique_ptr<Cache> cache_;

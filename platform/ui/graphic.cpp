@@ -226,6 +226,18 @@ void Text::draw(Draw2D& d, Vec4 rect, Color tint, float scale) {
     cache_->style = st;
     cache_->box = box;
     cache_->layout = layoutText(shown, st, box);
+    cache_->quadsPixelSize = -1;
+  }
+  if (d.countsOnly()) {
+    // Headless: the number of glyph quads is all that is wanted.
+    const int pixelSize = textPixelSize(st, scale);
+    if (pixelSize < 1) return;
+    if (cache_->quadsPixelSize != pixelSize) {
+      cache_->quadsPixelSize = pixelSize;
+      cache_->quads = textQuadCount(cache_->layout, pixelSize);
+    }
+    d.countTriangles(cache_->quads * 2);
+    return;
   }
   drawTextLayout(d, cache_->layout, st, rect, c, scale);
 }
@@ -235,13 +247,29 @@ void drawText(Draw2D& d, std::string_view text, const TextStyle& style, Vec4 rec
   drawTextLayout(d, layoutText(text, style, Vec2(rect.z, rect.w) / scale), style, rect, c, scale);
 }
 
-void drawTextLayout(Draw2D& d, const TextLayout& lay, const TextStyle& style, Vec4 rect, Color c, float scale) {
+int textPixelSize(const TextStyle& style, float scale) {
   // Large sizes snap to a few steps so that text under a scale animation reuses glyphs
   // instead of filling the atlas with one set per frame; quads scale the small rest.
   int pixelSize = static_cast<int>(std::lround(style.size * scale));
-  if (pixelSize < 1) return;
+  if (pixelSize < 1) return 0;
   int step = pixelSize > 96 ? 8 : pixelSize > 48 ? 4 : pixelSize > 24 ? 2 : 1;
-  pixelSize = (pixelSize + step / 2) / step * step;
+  return (pixelSize + step / 2) / step * step;
+}
+
+int textQuadCount(const TextLayout& layout, int pixelSize) {
+  const Fonts& fonts = Fonts::get();
+  int n = 0;
+  for (const PlacedGlyph& g : layout.glyphs) n += fonts.glyphHasBitmap(g.face, g.glyph, pixelSize) ? 1 : 0;
+  return n;
+}
+
+void drawTextLayout(Draw2D& d, const TextLayout& lay, const TextStyle& style, Vec4 rect, Color c, float scale) {
+  const int pixelSize = textPixelSize(style, scale);
+  if (pixelSize < 1) return;
+  if (d.countsOnly()) {
+    d.countTriangles(textQuadCount(lay, pixelSize) * 2);
+    return;
+  }
   float ratio = style.size * scale / static_cast<float>(pixelSize);
   Fonts& fonts = Fonts::get();
   std::map<int, std::vector<Vertex2D>> batches;
@@ -254,17 +282,7 @@ void drawTextLayout(Draw2D& d, const TextLayout& lay, const TextStyle& style, Ve
     Vec2 p1 = p0 + ag.pixels * ratio;
     pushQuad(batches[ag.page], p0, p1, {ag.uv.x, ag.uv.y}, {ag.uv.z, ag.uv.w}, c);
   }
-  for (auto& [page, tris] : batches) {
-    Fonts::AtlasPage& pg = fonts.page(page);
-    if (!pg.texture) {
-      pg.texture = Texture::fromPixels(pg.width, pg.height, pg.rgba.data());
-      pg.texture->name = "ui glyph atlas " + std::to_string(page);
-    } else if (pg.dirty) {
-      pg.texture->setPixels(pg.width, pg.height, pg.rgba.data());
-    }
-    pg.dirty = false;
-    d.drawTriangles(pg.texture.get(), tris);
-  }
+  for (auto& [page, tris] : batches) d.drawTriangles(fonts.page(page).texture.get(), tris);
 }
 
 void Text::reflect(Reflect<Text>& r) {

@@ -120,6 +120,9 @@ class Text : public Graphic {
     TextStyle style;
     Vec2 box{0.0f};
     TextLayout layout;
+    // Glyphs with a bitmap at `quadsPixelSize`, for surfaces that only count triangles.
+    int quadsPixelSize = -1;
+    int quads = 0;
   };
   std::shared_ptr<LayoutCache> cache_;
   mutable std::string shownSource_, shown_;
@@ -143,6 +146,10 @@ void drawText(Draw2D& d, std::string_view text, const TextStyle& style, Vec4 scr
               float scale);
 void drawTextLayout(Draw2D& d, const TextLayout& layout, const TextStyle& style, Vec4 screenRect, Color color,
                     float scale);
+// The pixel size glyphs of a style are rasterised at for a canvas scale (0: too small to draw).
+int textPixelSize(const TextStyle& style, float scale);
+// Glyphs of a layout that draw a quad at a pixel size.
+int textQuadCount(const TextLayout& layout, int pixelSize);
 // Colour times tint.
 Color tintColor(Color a, Color b);
 

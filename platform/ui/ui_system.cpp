@@ -545,6 +545,11 @@ void UiSystem::handlePointer(const PointerSample& s) {
 }
 
 void UiSystem::onFrameBegin(Engine& engine) {
+  if (Localization::revision() != languageRevision_) {
+    // A new language reads its font now, before its first label is laid out.
+    languageRevision_ = Localization::revision();
+    Fonts::get().prepareForLanguage(Localization::language());
+  }
   if (!overlayAttached_) {
     if (Renderer* r = engine.system<Renderer>()) {
       r->addOverlay([this](Draw2D& d) { draw(d); });

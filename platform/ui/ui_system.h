@@ -147,6 +147,7 @@ class UiSystem : public EngineSystem {
   mutable std::shared_ptr<Sprite> focusSprite_;
   mutable bool focusSpriteTried_ = false;
   mutable size_t lastItemCount_ = 0;
+  int languageRevision_ = -1;
 };
 
 // The neighbour of `from` in a direction among `targets`: among the rectangles whose centre

@@ -184,6 +184,50 @@ TEST_F(RenderGlTest, OverlaysDrawOverTheSceneWithTexturesAndClips) {
   EXPECT_GE(engine().system<Renderer>()->stats().overlayDrawCalls, 3);
 }
 
+// Regions updated after a texture reached the GPU show in the next frame drawn, the rest
+// of it unchanged; new pixels of the whole texture (a new size too) replace it all.
+TEST_F(RenderGlTest, UpdatedTextureRegionsShowInTheNextFrame) {
+  loadStreet();
+  std::vector<uint8_t> red(4 * 4 * 4, 0);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  auto tex = Texture::fromPixels(4, 4, red.data());
+  tex->filter = TextureFilter::Nearest;
+  addOverlay(engine(), [&](Draw2D& d) { d.drawQuad(Vec4(0, 0, 80, 80), Color{1, 1, 1, 1}, tex.get()); });
+  // Texel (column, row) of the 4 x 4 texture as drawn 20 pixels a texel.
+  auto texel = [&](int x, int y) { return at({x * 20.0f + 10.0f, y * 20.0f + 10.0f}); };
+  auto is = [](Color c, float r, float g, float b) {
+    return std::abs(c.r - r) < 0.05f && std::abs(c.g - g) < 0.05f && std::abs(c.b - b) < 0.05f;
+  };
+  step();
+  capture();
+  EXPECT_TRUE(is(texel(3, 3), 1, 0, 0));
+  // Two regions before the next draw: both go up (in the box around them).
+  const std::vector<uint8_t> green = {0, 255, 0, 255, 0, 255, 0, 255}, blue = {0, 0, 255, 255};
+  tex->updateRegion(1, 0, 2, 1, green.data());
+  tex->updateRegion(3, 2, 1, 1, blue.data());
+  step();
+  capture();
+  EXPECT_TRUE(is(texel(0, 0), 1, 0, 0));
+  EXPECT_TRUE(is(texel(1, 0), 0, 1, 0));
+  EXPECT_TRUE(is(texel(2, 0), 0, 1, 0));
+  EXPECT_TRUE(is(texel(3, 2), 0, 0, 1));
+  EXPECT_TRUE(is(texel(0, 2), 1, 0, 0)) << "inside the box around the regions, not updated";
+  EXPECT_TRUE(is(texel(3, 3), 1, 0, 0));
+  // A region after a frame with no change: only it changes.
+  tex->updateRegion(0, 3, 1, 1, blue.data());
+  step();
+  capture();
+  EXPECT_TRUE(is(texel(0, 3), 0, 0, 1));
+  EXPECT_TRUE(is(texel(1, 0), 0, 1, 0));
+  // New pixels of another size replace the GPU copy whole.
+  const std::vector<uint8_t> white2(2 * 2 * 4, 255);
+  tex->setPixels(2, 2, white2.data());
+  step();
+  capture();
+  EXPECT_TRUE(is(texel(0, 3), 1, 1, 1));
+  EXPECT_TRUE(is(texel(3, 0), 1, 1, 1));
+}
+
 TEST_F(RenderGlTest, ScreenshotFileIsAPngOfTheFrame) {
   loadStreet();
   step();

@@ -130,6 +130,69 @@ TEST_F(RenderSceneTest, VisibilityStepsFollowTheViewOfEnabledCameras) {
   }
 }
 
+// Renderers keep their world bounds between frames; whatever moves the box without
+// touching the renderer's own object, or changes its mesh, must still move the bounds.
+TEST_F(RenderSceneTest, KeptBoundsFollowParentsReparentingAndMeshChanges) {
+  addCamera("Cam", 0);  // at the origin looking along +Z
+  GameObject* holder = world().createObject("Holder");
+  holder->setPosition(Vec3(0, 0, 10));
+  GameObject* other = world().createObject("Other");
+  other->setPosition(Vec3(0, 0, -50));
+  GameObject* box = addBox("Box", Vec3(0, 0, 10));
+  box->setParent(holder);
+  auto* seen = box->addComponent<VisibilityLog>();
+  auto* r = box->getComponent<MeshRenderer>();
+  // A slab 80 m wide: seen from the origin even when its centre is far off to the side.
+  MeshData wide;
+  wide.positions = {{-40, -1, -1}, {40, -1, -1}, {40, 1, -1}, {-40, 1, 1}};
+  wide.indices = {0, 1, 2, 0, 2, 3};
+  auto slab = std::make_shared<Mesh>(std::move(wide), "slab");
+  using V = std::vector<std::string>;
+  step();
+  EXPECT_EQ(seen->events, V{"visible"});
+
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    V expected;
+  } changes[] = {
+      {"parent moved behind the camera", [&] { holder->setPosition(Vec3(0, 0, -10)); }, {"invisible"}},
+      {"parent back in front", [&] { holder->setPosition(Vec3(0, 0, 10)); }, {"visible"}},
+      {"parent turned half round about the camera", [&] { holder->rotateAround(Vec3(0), kUp, 180); }, {"invisible"}},
+      {"parent turned back", [&] { holder->rotateAround(Vec3(0), kUp, 180); }, {"visible"}},
+      {"moved under a parent behind the camera", [&] { box->setParent(other, false); }, {"invisible"}},
+      {"that parent moved in front", [&] { other->setPosition(Vec3(0, 0, 20)); }, {"visible"}},
+      {"far off to the side", [&] { box->setLocalPosition(Vec3(30, 0, 0)); }, {"invisible"}},
+      {"its filter given the wide slab", [&] { box->getComponent<MeshFilter>()->setMesh(slab); }, {"visible"}},
+      {"back to the box", [&] { box->getComponent<MeshFilter>()->setMesh(nullptr); }, {"invisible"}},
+      {"the box made a plane 10 m square, its near corner in view",
+       [&] { box->getComponent<MeshFilter>()->primitive = PrimitiveType::Plane; }, {"visible"}},
+      {"a new grandparent's scale carries it off",
+       [&] {
+         GameObject* top = world().createObject("Top");
+         other->setParent(top);
+         top->setLocalScale(Vec3(3, 1, 1));
+       },
+       {"invisible"}},
+      {"the slab again", [&] { box->getComponent<MeshFilter>()->setMesh(slab); }, {"visible"}},
+      {"filter destroyed: nothing to draw", [&] { world().destroy(box->getComponent<MeshFilter>()); }, {"invisible"}},
+      {"a new filter", [&] { box->addComponent<MeshFilter>()->setMesh(slab); }, {"visible"}},
+  };
+  for (const Change& c : changes) {
+    seen->events.clear();
+    c.change();
+    step();
+    EXPECT_EQ(seen->events, c.expected) << c.what;
+    // The kept box is the one worked out afresh.
+    auto mesh = r->drawnMesh();
+    const Bounds kept = r->worldBounds();
+    ASSERT_EQ(kept.valid, mesh != nullptr) << c.what;
+    if (!mesh) continue;
+    const Bounds fresh = mesh->bounds().transformed(box->localToWorld());
+    EXPECT_LT(glm::length(kept.min - fresh.min) + glm::length(kept.max - fresh.max), 1e-4f) << c.what;
+  }
+}
+
 TEST_F(RenderSceneTest, VisibilityOfDestroyedAndLateObjects) {
   addCamera("Cam", 0);
   // Made off, switched on later: it becomes visible then, not before.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/renderer.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace ts {
@@ -107,6 +108,47 @@ TEST(Text, AlignmentPlacesTheBlockInTheBox) {
     EXPECT_NEAR(l.glyphs[0].pen.x, c.x * freeX, 1e-3f) << enumName(c.a);
     EXPECT_NEAR(l.glyphs[0].pen.y - ascent, c.y * freeY, 1e-3f) << enumName(c.a);
   }
+}
+
+// A surface that draws (takes every vertex) and keeps count of the triangles.
+struct TriangleTally : Draw2D {
+  int triangles = 0;
+  Vec2 screenSize() const override { return {1280, 720}; }
+  void drawTriangles(const Texture*, std::span<const Vertex2D> v) override { triangles += static_cast<int>(v.size() / 3); }
+  void pushClip(Vec4) override {}
+  void popClip() override {}
+};
+
+// Headless frames count glyph quads without building them; the count must be what a
+// surface that draws gets, whatever the text holds (spaces, newlines, Chinese, glyphs
+// neither face has, sizes that snap to the atlas's steps, a scaled canvas).
+using TextDrawTest = test::UiTest;
+
+TEST_F(TextDrawTest, HeadlessTriangleCountsAreTheQuadsADrawnFrameGets) {
+  ASSERT_TRUE(installRender(engine(), RenderOptions{}));
+  using test::widget;
+  auto label = [](const std::string& name, const std::string& text, int size, const std::string& extra = "") {
+    return widget(name, R"({"anchorMin": [0, 0], "anchorMax": [1, 1]})",
+                  R"({"type": "Text", "fields": {"text": ")" + text + R"(", "fontSize": )" + std::to_string(size) +
+                      extra + "}}");
+  };
+  ASSERT_TRUE(loadCanvas("[" + label("Plain", "Hello, world  and more", 18) + ", " +
+                             label("Lines", "two\\nlines", 22) + ", " +
+                             label("Chinese", "\\u4e2d\\u6587 mixed \\u6587\\u5b57", 30, R"(, "font": "CJK")") + ", " +
+                             label("Nowhere", "\\ud83d\\ude00 \\ufffd", 16) + ", " + label("Large", "Big", 131) + ", " +
+                             label("Spaces", "   ", 20) + ", " +
+                             widget("Box", R"({"sizeDelta": [40, 40]})", R"({"type": "Image"})") + "]",
+                         R"({"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1000, 600]})"));
+  Renderer* r = engine().system<Renderer>();
+  for (const char* language : {"en", "zh"}) {
+    Localization::setLanguage(language);
+    step();
+    TriangleTally drawn;
+    ui->draw(drawn);
+    EXPECT_GT(drawn.triangles, 2 * 30) << language;
+    EXPECT_EQ(r->stats().overlayTriangles, drawn.triangles) << language;
+  }
+  Localization::setLanguage("en");
 }
 
 }  // namespace
