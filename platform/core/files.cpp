@@ -15,10 +15,22 @@ namespace ts {
 std::optional<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
+  // One read into a string of the file's size: copying through a string stream was
+  // some 7% of the cold start (the models are megabytes). Files of no known size (pipes,
+  // /proc) are read as they come.
+  std::error_code ec;
+  const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+  if (ec || size == 0) {
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+  }
+  std::string out(static_cast<size_t>(size), '\0');
+  in.read(out.data(), static_cast<std::streamsize>(size));
   if (in.bad()) return std::nullopt;
-  return s.str();
+  out.resize(static_cast<size_t>(in.gcount()));  // shorter when it shrank meanwhile
+  return out;
 }
 
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {

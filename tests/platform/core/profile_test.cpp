@@ -72,7 +72,8 @@ TEST_F(ProfileTest, WorstFrameIsAfterTheLoadAndSceneLoadsAreLeftOut) {
   // The later load's start shows in the frames after the first, where it happened.
   EXPECT_GE(p.afterFirst[FrameProfile::Starts], 0.080);
   EXPECT_GE(p.afterFirst[FrameProfile::Frame], 0.040);
-  for (int i = 0; i < FrameProfile::kCount; ++i) EXPECT_DOUBLE_EQ(p.seconds[i], p.firstFrame[i] + p.afterFirst[i]);
+  for (int i = 0; i < FrameProfile::kCount; ++i)
+    EXPECT_NEAR(p.seconds[i], p.firstFrame[i] + p.afterFirst[i], 1e-9 + 1e-9 * p.seconds[i]);  // summed in another order
 }
 
 TEST_F(ProfileTest, DetailFramesCountEveryStepByTypeAndEverySystem) {
