@@ -513,8 +513,15 @@ void NavSystem::writeBack(NavAgent& a, float dt) {
 void NavSystem::onAnimate(Engine& engine, float dt) {
   activeAgents_ = 0;
   if (agents_.empty()) {
-    // Surfaces that came or went; moving ones are followed once agents need the mesh.
-    if (dirty_ && !surfaces_.empty()) build(engine);
+    // Surfaces came or went and nothing walks yet: build now (in the load frame) when the
+    // world holds an agent that may set off later (an enemy not yet switched on), so that
+    // its first step finds the mesh ready; a scene with no agent at all builds nothing.
+    // Looked for again only when the world's structure changes.
+    World& world = engine.world();
+    if (dirty_ && !surfaces_.empty() && world.structureVersion() != agentsLookedFor_) {
+      agentsLookedFor_ = world.structureVersion();
+      if (world.findFirst<NavAgent>(true)) build(engine);
+    }
     return;
   }
   ensureBuilt(engine);

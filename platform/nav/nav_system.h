@@ -1,9 +1,9 @@
 #pragma once
 // The navigation mesh and the crowd of agents that walk it. The mesh is built from the
 // walkable shapes of the scene (NavSurface components: boxes or the object's mesh) in the
-// animation phase of the frame that brought them on (after the level's start steps
-// switched on what it uses), or earlier when something needs it first, and again whenever
-// one is added, removed or moved. Agents move in the frame's animation phase.
+// animation phase of the frame that brought them on when the world holds an agent (after
+// the level's start steps switched on what it uses), or earlier when something needs it
+// first, and again whenever one is added, removed or moved. Agents move in the frame's animation phase.
 
 #include <memory>
 #include <vector>
@@ -43,8 +43,9 @@ class NavSystem : public EngineSystem {
   ~NavSystem() override;
 
   // Agents move here, after the frame steps, with the frame's game time (seconds). A mesh
-  // whose surfaces came or went is built here too, agents or not, so that the frame that
-  // loads a level pays for it rather than the one where the first enemy sets off.
+  // whose surfaces came or went is built here too when the world holds an agent, on or
+  // off, so that the frame that loads a level pays for it rather than the one where the
+  // first enemy sets off.
   void onAnimate(Engine& engine, float dt) override;
   void onSceneUnload(Engine& engine) override;
 
@@ -97,6 +98,7 @@ class NavSystem : public EngineSystem {
   std::vector<Ref<NavAgent>> walk_;
   int activeAgents_ = 0;
   bool warnedEmpty_ = false;
+  uint64_t agentsLookedFor_ = ~uint64_t{0};  // World::structureVersion of the last look
 };
 
 }  // namespace ts

@@ -277,9 +277,9 @@ TEST_F(NavTest, FollowerCircuitSetAtRunTime) {
 namespace ts {
 namespace {
 
-// A scene of one square ground of `side` metres and nothing that walks: the mesh must be
-// there by the end of the first frame, without a setDestination, at a cell size fitted to
-// the ground.
+// A scene of one square ground of `side` metres and an enemy that is not switched on
+// yet: the mesh must be there by the end of the first frame, without a setDestination, at
+// a cell size fitted to the ground.
 class NavLoadTest : public test::EngineTest {
  protected:
   void SetUp() override {
@@ -287,10 +287,12 @@ class NavLoadTest : public test::EngineTest {
     registerNavComponents();
     nav = &installNav(engine());
   }
-  bool loadGround(float side) {
+  bool loadGround(float side, bool withAgent = true) {
     const std::string s = std::to_string(side);
+    const std::string agent = R"(, {"name": "Later", "active": false, "components": [{"type": "NavAgent"}]})";
     return loadSceneText(R"({"objects": [{"name": "Ground", "position": [0, -0.1, 0],
-      "components": [{"type": "NavSurface", "fields": {"size": [)" + s + ", 0.2, " + s + R"(]}}]}]})");
+      "components": [{"type": "NavSurface", "fields": {"size": [)" + s + ", 0.2, " + s + R"(]}}]})" +
+                         (withAgent ? agent : "") + "]}");
   }
   NavSystem* nav = nullptr;
 };
@@ -320,6 +322,18 @@ TEST_F(NavLoadTest, MeshIsBuiltInTheLoadFrameWithCellsFittedToTheGround) {
     step(30);
     EXPECT_EQ(nav->buildCount(), builds) << "built again with nothing changed";
   }
+}
+
+TEST_F(NavLoadTest, ASceneWithNoAgentBuildsNoMeshUntilOneComes) {
+  ASSERT_TRUE(loadGround(24, false));
+  step(10);
+  EXPECT_FALSE(nav->hasMesh());
+  EXPECT_EQ(nav->buildCount(), 0);
+  GameObject* walker = world().createObject("Walker");
+  walker->addComponent<NavAgent>();
+  step();
+  EXPECT_TRUE(nav->hasMesh());
+  EXPECT_EQ(nav->buildCount(), 1);
 }
 
 TEST_F(NavLoadTest, SurfacesThatComeLaterAreBuiltInTheirFrame) {
