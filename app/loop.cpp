@@ -61,9 +61,10 @@ static void printBench(Engine& engine, double coldStartMs) {
   std::printf("bench: %lld frames (the first apart, %lld loading a scene, %lld timed in detail)\n",
               static_cast<long long>(p.frames), static_cast<long long>(p.loadFrames),
               static_cast<long long>(p.detailFrames));
-  std::printf("bench: %-10s %12s %12s\n", "phase", "first (us)", "mean (us)");
+  std::printf("bench: %-10s %12s %12s %12s\n", "phase", "first (us)", "mean (us)", "worst (us)");
   for (int i = 0; i < FrameProfile::kCount; ++i)
-    std::printf("bench: %-10s %12.2f %12.2f\n", FrameProfile::name(i), p.firstFrame[i] * 1e6, p.afterFirst[i] * perFrame);
+    std::printf("bench: %-10s %12.2f %12.2f %12.2f\n", FrameProfile::name(i), p.firstFrame[i] * 1e6,
+                p.afterFirst[i] * perFrame, p.worstPhases[i] * 1e6);
   if (p.detailFrames > 0) {
     const double perDetail = 1e6 / static_cast<double>(p.detailFrames);
     const auto& systems = engine.systems();

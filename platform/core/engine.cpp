@@ -1,6 +1,8 @@
 #include "platform/core/engine.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
@@ -271,6 +273,7 @@ void Engine::frame(float unscaledDt) {
     else if (total > profile_.worstAfterLoad) {
       profile_.worstAfterLoad = total;
       profile_.worstFrame = profile_.frames + 1;
+      std::copy(std::begin(spent), std::end(spent), std::begin(profile_.worstPhases));
     }
     ++profile_.frames;
   }

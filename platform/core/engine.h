@@ -92,6 +92,7 @@ struct FrameProfile {
   // FrameEnd, and its number (1: the first frame).
   double worstAfterLoad = 0;
   int64_t worstFrame = 0;
+  double worstPhases[kCount] = {};  // that frame by phase
   int64_t loadFrames = 0;  // frames that activated a scene (the first one included)
   // Every `detailEvery`-th frame after the first times each component step and each
   // system hook on its own (seconds summed over those frames), by type and by system.
