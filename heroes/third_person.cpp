@@ -121,6 +121,7 @@ void ThirdPersonCharacter::Move(Vec3 move, bool crouch, bool jump) {
   ApplyExtraTurnRotation();
   if (m_IsGrounded) HandleGroundedMovement(crouch, jump);
   else HandleAirborneMovement();
+  m_HeadroomClearThisStep = false;
   ScaleCapsuleForCrouching(crouch);
   PreventStandingInLowHeadroom();
   UpdateAnimator(move);
@@ -211,13 +212,16 @@ void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
     m_Crouching = true;
     return;
   }
+  m_HeadroomClearThisStep = true;
   cap->setHeight(m_CapsuleHeight);
   cap->setCenter(m_CapsuleCenter);
   m_Crouching = false;
 }
 
 void ThirdPersonCharacter::PreventStandingInLowHeadroom() {
-  if (!m_Crouching && headroomBlocked()) m_Crouching = true;
+  // The sweep ignores the body's own capsule, so standing it up just now changed nothing
+  // the answer depends on.
+  if (!m_Crouching && !m_HeadroomClearThisStep && headroomBlocked()) m_Crouching = true;
 }
 
 void ThirdPersonCharacter::UpdateAnimator(Vec3 move) {

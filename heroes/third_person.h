@@ -106,6 +106,10 @@ class ThirdPersonCharacter : public Component {
   // Whether something solid is above the body within its standing height.
   bool headroomBlocked() const;
   void showJumpObjects(bool on);
+
+  // ScaleCapsuleForCrouching found the headroom clear this step (the capsule stood up):
+  // PreventStandingInLowHeadroom need not sweep for it again.
+  bool m_HeadroomClearThisStep = false;
 };
 
 }  // namespace ts

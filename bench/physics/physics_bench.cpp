@@ -1,6 +1,7 @@
 // Physics costs: 500 boxes falling onto a ground plane for 600 physics steps through our
 // layer (the real engine loop, one physics step per frame) against the same scene built
-// directly in Bullet, and the cost of one sphere overlap and one ray among 1,000 bodies.
+// directly in Bullet, and the cost of one sphere overlap and one ray among 1,000 bodies,
+// each also against Bullet's own query on the same world.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -185,11 +186,105 @@ void BM_Raycast_1000Bodies(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast_1000Bodies)->Unit(benchmark::kMicrosecond);
 
+// Our queries against Bullet's own on the same world, the same query points, taken in
+// turns, best of each: closest-hit rays and sphere overlaps that gather what they touch.
+constexpr int kQueries = 20000;
+
+struct QueryPoints {
+  std::vector<Vec3> origins, directions;
+};
+
+QueryPoints queryPoints(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> xz(-30.0f, 30.0f), angle(0.0f, 6.2831853f);
+  QueryPoints q;
+  for (int i = 0; i < kQueries; ++i) {
+    const float a = angle(rng);
+    q.origins.push_back({xz(rng), 0.5f, xz(rng)});
+    q.directions.push_back({std::cos(a), 0, std::sin(a)});
+  }
+  return q;
+}
+
+template <class Fn>
+double timed(Fn&& fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double rayOverBullet() {
+  PhysicsWorld& w = *queryWorld().system<PhysicsWorld>();
+  btCollisionWorld& bt = w.bulletWorld();
+  const QueryPoints q = queryPoints(5);
+  double ours = 1e9, raw = 1e9;
+  int hitsOurs = 0, hitsRaw = 0;
+  for (int round = 0; round < 5; ++round) {
+    ours = std::min(ours, timed([&] {
+      for (int i = 0; i < kQueries; ++i) hitsOurs += w.raycast(q.origins[i], q.directions[i], 20.0f).has_value();
+    }));
+    raw = std::min(raw, timed([&] {
+      for (int i = 0; i < kQueries; ++i) {
+        const Vec3 to = q.origins[i] + q.directions[i] * 20.0f;
+        const btVector3 from(q.origins[i].x, q.origins[i].y, q.origins[i].z), end(to.x, to.y, to.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, end);
+        bt.rayTest(from, end, cb);
+        hitsRaw += cb.hasHit();
+      }
+    }));
+  }
+  benchmark::DoNotOptimize(hitsOurs + hitsRaw);
+  return ours / raw;
+}
+
+// Gathers every object the probe touches, once each, as a program using Bullet directly would.
+struct RawOverlap : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe = nullptr;
+  std::vector<const btCollisionObject*> found;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() > 0) return 0;
+    const btCollisionObject* other = w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+    if (std::find(found.begin(), found.end(), other) == found.end()) found.push_back(other);
+    return 0;
+  }
+};
+
+double overlapOverBullet() {
+  PhysicsWorld& w = *queryWorld().system<PhysicsWorld>();
+  btCollisionWorld& bt = w.bulletWorld();
+  const QueryPoints q = queryPoints(3);
+  double ours = 1e9, raw = 1e9;
+  size_t foundOurs = 0, foundRaw = 0;
+  for (int round = 0; round < 5; ++round) {
+    ours = std::min(ours, timed([&] {
+      for (int i = 0; i < kQueries; ++i) foundOurs += w.overlapSphere(q.origins[i], 3.0f).size();
+    }));
+    raw = std::min(raw, timed([&] {
+      for (int i = 0; i < kQueries; ++i) {
+        btSphereShape sphere(3.0f);
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                            btVector3(q.origins[i].x, q.origins[i].y, q.origins[i].z)));
+        RawOverlap cb;
+        cb.probe = &probe;
+        bt.contactTest(&probe, cb);
+        foundRaw += cb.found.size();
+      }
+    }));
+  }
+  benchmark::DoNotOptimize(foundOurs + foundRaw);
+  return ours / raw;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return ts::bench::runWithFigures(argc, argv, [](const ts::bench::FigureReporter& r) {
     ts::bench::figure("physics_layer_over_bullet", layerOverBullet());
+    ts::bench::figure("ray_query_over_bullet", rayOverBullet());
+    ts::bench::figure("overlap_query_over_bullet", overlapOverBullet());
     ts::bench::figure("physics_500_boxes_600_steps_ms", r.micros("BM_Fall500_Layer/iterations:3/manual_time") / 1000.0);
     ts::bench::figure("overlap_query_us", r.micros("BM_OverlapSphere_1000Bodies"));
     ts::bench::figure("ray_query_us", r.micros("BM_Raycast_1000Bodies"));

@@ -50,6 +50,10 @@ class Component {
   Engine& engine() const;
   HandleId handleId() const { return handle_; }
   const TypeInfo& typeInfo() const { return *type_; }
+  // Small whole number naming the component's type among this run's types (kNoCastId
+  // until it is attached); component searches remember per type what it is.
+  uint32_t castId() const { return castId_; }
+  static constexpr uint32_t kNoCastId = 0xFFFFFFFFu;
   // Registered type name ("Kiv_GameController").
   const std::string& typeName() const;
 
@@ -114,6 +118,7 @@ class Component {
 
   GameObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  uint32_t castId_ = kNoCastId;
   HandleId handle_{};
   bool enabled_ = true;
   bool created_ = false;     // onCreate ran

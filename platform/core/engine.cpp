@@ -1,6 +1,8 @@
 #include "platform/core/engine.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
@@ -13,8 +15,18 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 const char* FrameProfile::name(int phase) {
-  static const char* kNames[] = {"events", "scenes", "starts", "physics", "frame", "routines", "animation", "late", "render", "destroy", "frame end"};
+  static const char* kNames[] = {"events", "scenes", "starts", "steps", "physics", "frame", "routines", "animation", "late", "render", "destroy", "frame end"};
   return phase >= 0 && phase < kCount ? kNames[phase] : "?";
+}
+
+const char* FrameProfile::stepName(int step) {
+  static const char* kNames[] = {"start", "physics", "frame", "late"};
+  return step >= 0 && step < kSteps ? kNames[step] : "?";
+}
+
+const char* FrameProfile::hookName(int hook) {
+  static const char* kNames[] = {"begin", "physics", "animate", "render", "end"};
+  return hook >= 0 && hook < kHooks ? kNames[hook] : "?";
 }
 
 Engine& Engine::current() {
@@ -123,6 +135,34 @@ void Engine::walk(std::vector<Component*>& list, Fn&& fn) {
   }
 }
 
+// The same walk, timing each step by its component's type (detail frames of --bench).
+template <class Fn>
+void Engine::walkTimed(std::vector<Component*>& list, int step, Fn&& fn) {
+  auto mark = Clock::now();
+  walk(list, [&](Component* c) {
+    fn(c);
+    const auto now = Clock::now();
+    FrameProfile::TypeCost& cost = profile_.byType[c->type_];
+    cost.seconds[step] += std::chrono::duration<double>(now - mark).count();
+    ++cost.calls[step];
+    mark = now;
+  });
+}
+
+template <class Fn>
+void Engine::eachSystem(int hook, Fn&& fn) {
+  if (!profile_.detailNow) {
+    for (auto& s : systems_) fn(*s);
+    return;
+  }
+  if (profile_.bySystem.size() < systems_.size()) profile_.bySystem.resize(systems_.size(), {});
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    const auto t0 = Clock::now();
+    fn(*systems_[i]);
+    profile_.bySystem[i][static_cast<size_t>(hook)] += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+}
+
 void Engine::runStarts() {
   // Starts may enable more components; they start in this same phase.
   for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
@@ -133,7 +173,15 @@ void Engine::runStarts() {
       c->startQueued_ = false;
       if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
-      c->onStart();
+      if (profile_.detailNow) {
+        const auto t0 = Clock::now();
+        c->onStart();
+        FrameProfile::TypeCost& cost = profile_.byType[c->type_];
+        cost.seconds[FrameProfile::StartStep] += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++cost.calls[FrameProfile::StartStep];
+      } else {
+        c->onStart();
+      }
     }
   }
 }
@@ -144,19 +192,27 @@ void Engine::frame(float unscaledDt) {
   Engine* saved = g_current;
   g_current = this;
   const bool prof = profile_.enabled;
+  double spent[FrameProfile::kCount] = {};
   Clock::time_point mark = prof ? Clock::now() : Clock::time_point{};
   auto lap = [&](int phase) {
     if (!prof) return;
     auto now = Clock::now();
-    profile_.seconds[phase] += std::chrono::duration<double>(now - mark).count();
+    spent[phase] += std::chrono::duration<double>(now - mark).count();
     mark = now;
   };
+  // Detail frames time every step on its own; the first frame is left out of them, as
+  // its one-off work would swamp the per-type means.
+  profile_.detailNow = prof && profile_.frames > 0 && profile_.detailEvery > 0 &&
+                       profile_.frames % profile_.detailEvery == 0;
+  profile_.sceneLoaded = false;
+  const bool detail = profile_.detailNow;
+  if (detail) ++profile_.detailFrames;
 
   // 0. Clocks.
   time_.beginFrame(unscaledDt);
 
   // 1. Platform events: devices, the input script, native messages.
-  for (auto& s : systems_) s->onFrameBegin(*this);
+  eachSystem(FrameProfile::BeginHook, [&](EngineSystem& s) { s.onFrameBegin(*this); });
   lap(FrameProfile::Events);
 
   // 2. Scene loads that came due.
@@ -170,14 +226,17 @@ void Engine::frame(float unscaledDt) {
   // 4. Physics steps: fixed steps of game time, none while the time scale is 0.
   while (time_.nextPhysicsStep()) {
     time_.setInPhysics(true);
-    walk(physicsList_, [](Component* c) { c->onPhysicsStep(); });
-    for (auto& s : systems_) s->onPhysicsStep(*this, time_.fixedDeltaTime());
+    if (detail) walkTimed(physicsList_, FrameProfile::PhysicsStep, [](Component* c) { c->onPhysicsStep(); });
+    else walk(physicsList_, [](Component* c) { c->onPhysicsStep(); });
+    lap(FrameProfile::Steps);
+    eachSystem(FrameProfile::PhysicsHook, [&](EngineSystem& s) { s.onPhysicsStep(*this, time_.fixedDeltaTime()); });
     time_.setInPhysics(false);
+    lap(FrameProfile::Physics);
   }
-  lap(FrameProfile::Physics);
 
   // 5. Frame steps.
-  walk(frameList_, [](Component* c) { c->onFrame(); });
+  if (detail) walkTimed(frameList_, FrameProfile::FrameStep, [](Component* c) { c->onFrame(); });
+  else walk(frameList_, [](Component* c) { c->onFrame(); });
   lap(FrameProfile::Frame);
 
   // 6. Delayed routines and named calls that came due.
@@ -185,23 +244,40 @@ void Engine::frame(float unscaledDt) {
   lap(FrameProfile::Routines);
 
   // 7. Animation: clips, root motion, state hooks.
-  for (auto& s : systems_) s->onAnimate(*this, time_.deltaTime());
+  eachSystem(FrameProfile::AnimateHook, [&](EngineSystem& s) { s.onAnimate(*this, time_.deltaTime()); });
   lap(FrameProfile::Animation);
 
   // 8. Late frame steps (cameras follow what moved this frame).
-  walk(lateList_, [](Component* c) { c->onLateFrame(); });
+  if (detail) walkTimed(lateList_, FrameProfile::LateStep, [](Component* c) { c->onLateFrame(); });
+  else walk(lateList_, [](Component* c) { c->onLateFrame(); });
   lap(FrameProfile::Late);
 
   // 9. Rendering.
-  for (auto& s : systems_) s->onRender(*this);
+  eachSystem(FrameProfile::RenderHook, [&](EngineSystem& s) { s.onRender(*this); });
   lap(FrameProfile::Render);
 
   // 10. End-of-frame destruction: last, so nothing is freed while a step may still use it.
   world_->flushDestroyed();
   lap(FrameProfile::Destroy);
-  for (auto& s : systems_) s->onFrameEnd(*this);
+  eachSystem(FrameProfile::EndHook, [&](EngineSystem& s) { s.onFrameEnd(*this); });
   lap(FrameProfile::FrameEnd);
-  if (prof) ++profile_.frames;
+  if (prof) {
+    double total = 0;
+    for (int i = 0; i < FrameProfile::kCount; ++i) {
+      profile_.seconds[i] += spent[i];
+      (profile_.frames == 0 ? profile_.firstFrame : profile_.afterFirst)[i] += spent[i];
+      if (i != FrameProfile::FrameEnd) total += spent[i];
+    }
+    const bool loaded = profile_.frames == 0 || profile_.sceneLoaded;
+    if (loaded) ++profile_.loadFrames;
+    else if (total > profile_.worstAfterLoad) {
+      profile_.worstAfterLoad = total;
+      profile_.worstFrame = profile_.frames + 1;
+      std::copy(std::begin(spent), std::end(spent), std::begin(profile_.worstPhases));
+    }
+    ++profile_.frames;
+  }
+  profile_.detailNow = false;
   g_current = saved ? saved : this;
 }
 

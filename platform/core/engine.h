@@ -24,10 +24,12 @@
 //  10. destruction      objects and components destroyed this frame or now due (their
 //                       disable and destroy steps run here, last), then systems' onFrameEnd
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/application.h"
@@ -43,6 +45,7 @@
 namespace ts {
 
 class Engine;
+struct TypeInfo;
 
 // A service that takes part in the frame at fixed phases (physics world, renderer, input,
 // audio...). Systems run in the order they were added.
@@ -72,13 +75,46 @@ struct EngineConfig {
 
 // Wall-clock cost of the frame's phases, summed since the last reset (for --bench).
 struct FrameProfile {
-  // FrameEnd: the systems' end-of-frame steps (tools that watch the game, such as the bot).
-  enum Phase { Events, Scenes, Starts, Physics, Frame, Routines, Animation, Late, Render, Destroy, FrameEnd, kCount };
+  // Steps: the components' physics steps (game code); Physics: the systems' physics steps
+  // (the simulation, its trigger and contact calls). FrameEnd: the systems' end-of-frame
+  // steps (tools that watch the game, such as the bot).
+  enum Phase { Events, Scenes, Starts, Steps, Physics, Frame, Routines, Animation, Late, Render, Destroy, FrameEnd, kCount };
+  // What a component or system step is, in the detail below.
+  enum Step { StartStep, PhysicsStep, FrameStep, LateStep, kSteps };
+  enum Hook { BeginHook, PhysicsHook, AnimateHook, RenderHook, EndHook, kHooks };
   bool enabled = false;
-  double seconds[kCount] = {};
+  double seconds[kCount] = {};  // every profiled frame
   int64_t frames = 0;
-  void reset() { *this = FrameProfile{enabled}; }
+  // The first profiled frame apart (it holds one-off work), and the frames after it.
+  double firstFrame[kCount] = {};
+  double afterFirst[kCount] = {};
+  // The costliest frame after the first that loaded no scene, seconds, every phase but
+  // FrameEnd, and its number (1: the first frame).
+  double worstAfterLoad = 0;
+  int64_t worstFrame = 0;
+  double worstPhases[kCount] = {};  // that frame by phase
+  int64_t loadFrames = 0;  // frames that activated a scene (the first one included)
+  // Every `detailEvery`-th frame after the first times each component step and each
+  // system hook on its own (seconds summed over those frames), by type and by system.
+  int detailEvery = 8;
+  int64_t detailFrames = 0;
+  struct TypeCost {
+    double seconds[kSteps] = {};
+    int64_t calls[kSteps] = {};
+  };
+  std::unordered_map<const TypeInfo*, TypeCost> byType;
+  std::vector<std::array<double, kHooks>> bySystem;  // in the engine's system order
+
+  void reset() { *this = FrameProfile{enabled, detailEvery}; }
   static const char* name(int phase);
+  static const char* stepName(int step);
+  static const char* hookName(int hook);
+
+  // ---- Kept by the engine ----
+  bool detailNow = false;   // this frame is a detail frame
+  bool sceneLoaded = false; // a scene was activated during this frame
+  FrameProfile() = default;
+  FrameProfile(bool on, int every) : enabled(on), detailEvery(every) {}
 };
 
 class Engine {
@@ -138,6 +174,10 @@ class Engine {
   void runStarts();
   template <class Fn>
   void walk(std::vector<Component*>& list, Fn&& fn);
+  template <class Fn>
+  void walkTimed(std::vector<Component*>& list, int step, Fn&& fn);
+  template <class Fn>
+  void eachSystem(int hook, Fn&& fn);
   void compact(std::vector<Component*>& list);
 
   EngineConfig config_;

@@ -155,6 +155,11 @@ void GameObject::setSiblingIndex(int index) {
   list.erase(it);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  // The order of the hierarchy is part of its structure (searches give objects in it).
+  if (inWorld_) {
+    ++engine_->world().hierarchyVersion_;
+    ++engine_->world().structureVersion_;
+  }
 }
 
 // ---- Pose ----
@@ -257,6 +262,9 @@ void GameObject::attachComponent(std::unique_ptr<Component> c, const TypeInfo* t
   Component* raw = c.get();
   raw->object_ = this;
   raw->type_ = type;
+  raw->castId_ = type ? type->castId : Component::kNoCastId;
+  // Searches remember per type whether it is a T: one type info must name one C++ type.
+  assert(!type || !type->cppType || *type->cppType == typeid(*raw));
   raw->handle_ = HandleTable::add(raw);
   components_.push_back(std::move(c));
   if (inWorld_) ++engine_->world().structureVersion_;

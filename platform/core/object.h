@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -194,11 +195,34 @@ T* GameObject::addComponent() {
   return raw;
 }
 
+namespace detail {
+// `c` as a T, or nullptr. A dynamic_cast that fails walks the whole class tree of the
+// component comparing type names, and searches ask it of every component they pass: the
+// answer is kept per component type (it never changes for one type), so only casts that
+// succeed are done.
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    static std::vector<int8_t> known;  // by castId: 1 is a T, -1 is not, 0 not asked yet
+    const uint32_t id = c->castId();
+    if (id < known.size() && known[id] < 0) return nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (id != Component::kNoCastId) {
+      if (id >= known.size()) known.resize(id + 1, 0);
+      known[id] = t ? 1 : -1;
+    }
+    return t;
+  }
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::getComponent() const {
   for (const auto& c : components_) {
     if (c->destroyed_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = detail::componentAs<T>(c.get())) return t;
   }
   return nullptr;
 }
@@ -208,7 +232,7 @@ std::vector<T*> GameObject::getComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
     if (c->destroyed_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
   }
   return out;
 }

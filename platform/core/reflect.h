@@ -60,8 +60,15 @@ struct StringHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// Numbers the type infos of a run in the order they are made (see Component::castId).
+inline uint32_t nextTypeInfoCastId() {
+  static uint32_t next = 0;
+  return next++;
+}
+
 struct TypeInfo {
   std::string name;
+  uint32_t castId = nextTypeInfoCastId();
   bool isComponent = false;
   uint8_t phases = kAllPhases;  // ComponentPhases the type's steps take part in
   std::function<std::unique_ptr<Component>()> create;  // registered components only

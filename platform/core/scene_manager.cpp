@@ -39,6 +39,7 @@ bool SceneManager::activate(const std::string& name, BuiltObjects built) {
   activeIndex_ = engine_.project().sceneIndex(name);
   engine_.world().adopt(std::move(built.objects), built.roots);
   Log::info("scene \"", name, "\" loaded");
+  engine_.profile().sceneLoaded = true;
   auto listeners = listeners_;
   for (auto& [id, fn] : listeners) fn(activeName_, activeIndex_);
   return true;

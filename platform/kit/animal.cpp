@@ -110,7 +110,15 @@ void AnimalController::onPhysicsStep() {
   if (PhysicsWorld* pw = engine().system<PhysicsWorld>()) {
     float lowest = 0.0f;
     bool any = false;
-    for (Collider* c : self.getComponentsInChildren<Collider>()) {
+    const uint64_t version = engine().world().structureVersion();
+    if (version != shapesVersion_) {
+      shapesVersion_ = version;
+      shapes_.clear();
+      for (Collider* c : self.getComponentsInChildren<Collider>(true)) shapes_.emplace_back(c);
+    }
+    for (const Ref<Collider>& r : shapes_) {
+      Collider* c = r.get();
+      if (!c || c->isDestroyed() || !c->gameObject().activeInHierarchy()) continue;
       if (c->isTrigger() || c->attachedBody() != b) continue;
       const ShapeBounds sb = c->bounds();
       if (sb.size == Vec3(0.0f)) continue;
@@ -118,14 +126,9 @@ void AnimalController::onPhysicsStep() {
       any = true;
     }
     if (any) footOffset_ = std::max(0.0f, origin.y - lowest);
-    grounded_ = false;
-    for (const RayHit& hit : pw->raycastAll(origin, -kUp, footOffset_ + groundCheckDistance, groundMask,
-                                            QueryTriggers::Ignore)) {
-      GameObject* o = hit.object();
-      if (hit.body() == b || !o || o == &self || o->isChildOf(&self)) continue;
-      grounded_ = true;
-      break;
-    }
+    grounded_ = pw->raycastIgnoring(self, origin, -kUp, footOffset_ + groundCheckDistance, groundMask,
+                                    QueryTriggers::Ignore)
+                    .has_value();
     airTime_ = grounded_ ? 0.0f : airTime_ + dt;
   }
 

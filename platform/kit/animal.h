@@ -17,6 +17,7 @@
 // that has an animal controller among its parents.
 
 #include <string>
+#include <vector>
 
 #include "platform/anim/anim.h"
 #include "platform/core/core.h"
@@ -91,6 +92,10 @@ class AnimalController : public Component {
   float airTime_ = 0.0f;     // seconds since the feet last found ground
   float frictionBoost_ = 0.0f;  // m/s added along the way it moves against ground friction
   float footOffset_ = 0.5f;  // metres from the origin down to the lowest point of the body
+  // The shapes under the animal, found again only when the world's objects or components
+  // change (World::structureVersion), not every step.
+  std::vector<Ref<Collider>> shapes_;
+  uint64_t shapesVersion_ = ~uint64_t{0};
 };
 
 // A trigger shape's damage: put it on an object with a trigger shape below the animal.

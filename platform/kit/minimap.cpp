@@ -88,7 +88,15 @@ std::optional<Vec2> MinimapWidget::mapPoint(Vec3 world, Vec4 screenRect) {
 std::vector<MinimapPlacement> MinimapWidget::placements(Vec4 screenRect, float scale) {
   std::vector<MinimapPlacement> out;
   if (!centreObject()) return out;
-  for (MinimapMarker* m : engine().world().findAll<MinimapMarker>()) {
+  World& world = engine().world();
+  if (world.structureVersion() != markersVersion_) {
+    markersVersion_ = world.structureVersion();
+    markers_.clear();
+    for (MinimapMarker* m : world.findAll<MinimapMarker>(true)) markers_.emplace_back(m);
+  }
+  for (const Ref<MinimapMarker>& r : markers_) {
+    MinimapMarker* m = r.get();
+    if (!m || m->isDestroyed() || m->gameObject().isDestroyed()) continue;
     if (!m->visible || !m->isActiveAndEnabled()) continue;
     if (auto p = mapPoint(m->gameObject().position(), screenRect))
       out.push_back(MinimapPlacement{m, *p, m->size * scale});

@@ -99,6 +99,10 @@ class MinimapWidget : public Graphic {
   std::shared_ptr<Sprite> builtIn(const char* path);
   ObjectRef found_;
   std::map<std::string, std::shared_ptr<Sprite>> builtIns_;
+  // Every marker of the world in hierarchy order, found again only when the world's
+  // objects or components change (World::structureVersion), not every frame.
+  std::vector<Ref<MinimapMarker>> markers_;
+  uint64_t markersVersion_ = ~uint64_t{0};
 };
 
 // Registers MinimapMarker and MinimapWidget.

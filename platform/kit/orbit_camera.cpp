@@ -51,12 +51,8 @@ void OrbitCamera::place(float dt, bool instant) {
   float d = distance;
   if (PhysicsWorld* pw = engine().system<PhysicsWorld>()) {
     // The target's own shapes never block its camera.
-    for (const RayHit& hit : pw->raycastAll(pivot_, back, distance + wallMargin, wallMask, QueryTriggers::Ignore)) {
-      GameObject* o = hit.object();
-      if (!o || o == t || o->isChildOf(t)) continue;
-      d = std::max(minDistance, hit.distance - wallMargin);
-      break;
-    }
+    if (auto hit = pw->raycastIgnoring(*t, pivot_, back, distance + wallMargin, wallMask, QueryTriggers::Ignore))
+      d = std::max(minDistance, hit->distance - wallMargin);
   }
   currentDistance_ = d;
   gameObject().setPositionAndRotation(pivot_ + back * d, look);

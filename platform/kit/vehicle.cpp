@@ -124,14 +124,10 @@ void VehicleController::onPhysicsStep() {
     st.hitDistance = rayLength;
     Vec3 normal = up;
     // The car's own shapes never hold up its wheels.
-    for (const RayHit& hit : pw->raycastAll(attach, -up, rayLength, groundMask, QueryTriggers::Ignore)) {
-      if (hit.body() == b) continue;
-      GameObject* o = hit.object();
-      if (!o || o == &self || o->isChildOf(&self)) continue;
+    if (auto hit = pw->raycastIgnoring(self, attach, -up, rayLength, groundMask, QueryTriggers::Ignore)) {
       st.grounded = true;
-      st.hitDistance = hit.distance;
-      normal = hit.normal;
-      break;
+      st.hitDistance = hit->distance;
+      normal = hit->normal;
     }
     const Vec3 pointVel = v + glm::cross(w, attach - com);
     if (!st.grounded) {

@@ -74,6 +74,7 @@ struct NavSystem::Mesh {
   dtCrowd* crowd = nullptr;
   dtQueryFilter filter;
   int polys = 0;
+  float cellSize = 0;
   ~Mesh() {
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
@@ -93,6 +94,7 @@ NavSystem::~NavSystem() = default;
 
 bool NavSystem::hasMesh() const { return mesh_ != nullptr; }
 int NavSystem::polygonCount() const { return mesh_ ? mesh_->polys : 0; }
+float NavSystem::builtCellSize() const { return mesh_ ? mesh_->cellSize : 0.0f; }
 
 void NavSystem::addSurface(NavSurface* s) {
   for (const auto& r : surfaces_)
@@ -212,6 +214,12 @@ bool NavSystem::build(Engine& engine) {
   const int nverts = static_cast<int>(geo.verts.size() / 3);
   const int ntris = static_cast<int>(geo.tris.size() / 3);
   rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
+  // Coarser cells for larger grounds, never coarser than the clearance kept from walls.
+  const float across = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+  if (settings_.maxCellsAcross > 0 && across / cfg.cs > static_cast<float>(settings_.maxCellsAcross))
+    cfg.cs = std::max(cfg.cs, std::min(settings_.agentRadius, across / static_cast<float>(settings_.maxCellsAcross)));
+  cfg.walkableRadius = static_cast<int>(std::ceil(settings_.agentRadius / cfg.cs));
+  cfg.detailSampleDist = 6.0f * cfg.cs;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   // One tile keeps the build simple; very large levels get coarser cells instead.
   while (static_cast<int64_t>(cfg.width) * cfg.height > 2048LL * 2048LL) {
@@ -305,6 +313,7 @@ bool NavSystem::build(Engine& engine) {
     mesh->crowd->setObstacleAvoidanceParams(q, &op);
   }
   mesh->polys = b.pmesh->npolys;
+  mesh->cellSize = cfg.cs;
   mesh_ = std::move(mesh);
   warnedEmpty_ = false;
   return true;
@@ -503,7 +512,18 @@ void NavSystem::writeBack(NavAgent& a, float dt) {
 
 void NavSystem::onAnimate(Engine& engine, float dt) {
   activeAgents_ = 0;
-  if (agents_.empty()) return;
+  if (agents_.empty()) {
+    // Surfaces came or went and nothing walks yet: build now (in the load frame) when the
+    // world holds an agent that may set off later (an enemy not yet switched on), so that
+    // its first step finds the mesh ready; a scene with no agent at all builds nothing.
+    // Looked for again only when the world's structure changes.
+    World& world = engine.world();
+    if (dirty_ && !surfaces_.empty() && world.structureVersion() != agentsLookedFor_) {
+      agentsLookedFor_ = world.structureVersion();
+      if (world.findFirst<NavAgent>(true)) build(engine);
+    }
+    return;
+  }
   ensureBuilt(engine);
   if (!mesh_) return;
   walk_ = agents_;

@@ -1,8 +1,9 @@
 #pragma once
 // The navigation mesh and the crowd of agents that walk it. The mesh is built from the
-// walkable shapes of the scene (NavSurface components: boxes or the object's mesh) the
-// first time something needs it after they change, and again whenever one is added,
-// removed or moved. Agents move in the frame's animation phase.
+// walkable shapes of the scene (NavSurface components: boxes or the object's mesh) in the
+// animation phase of the frame that brought them on when the world holds an agent (after
+// the level's start steps switched on what it uses), or earlier when something needs it
+// first, and again whenever one is added, removed or moved. Agents move in the frame's animation phase.
 
 #include <memory>
 #include <vector>
@@ -19,7 +20,11 @@ class NavSurface;
 // How the mesh is cut from the geometry (metres, degrees). The agent sizes are the ones
 // the mesh keeps clear of walls; each agent's own radius is used for avoidance.
 struct NavSettings {
-  float cellSize = 0.2f;       // horizontal voxel size
+  float cellSize = 0.2f;       // horizontal voxel size (the finest; larger grounds get coarser)
+  // Cells along the longer side of the geometry's bounds above which the cells grow, up to
+  // agentRadius: building a 120 m street at 0.2 m cells costs several times what the
+  // agents gain from it.
+  int maxCellsAcross = 256;
   float cellHeight = 0.1f;     // vertical voxel size
   float agentHeight = 2.0f;    // headroom an agent needs
   float agentRadius = 0.4f;    // clearance kept from walls
@@ -37,7 +42,10 @@ class NavSystem : public EngineSystem {
   explicit NavSystem(NavSettings settings = {});
   ~NavSystem() override;
 
-  // Agents move here, after the frame steps, with the frame's game time (seconds).
+  // Agents move here, after the frame steps, with the frame's game time (seconds). A mesh
+  // whose surfaces came or went is built here too when the world holds an agent, on or
+  // off, so that the frame that loads a level pays for it rather than the one where the
+  // first enemy sets off.
   void onAnimate(Engine& engine, float dt) override;
   void onSceneUnload(Engine& engine) override;
 
@@ -49,6 +57,10 @@ class NavSystem : public EngineSystem {
   void ensureBuilt(Engine& engine);
   bool hasMesh() const;
   int polygonCount() const;
+  // Horizontal cell size of the current mesh, metres (0 without one).
+  float builtCellSize() const;
+  // Meshes built since the system was made.
+  int buildCount() const { return meshVersion_; }
   // Nearest point of the mesh within `maxDistance` metres of `position`.
   bool samplePosition(Vec3 position, float maxDistance, Vec3& out) const;
   // Corner points of the shortest walkable way from `from` to `to` (both ends
@@ -86,6 +98,7 @@ class NavSystem : public EngineSystem {
   std::vector<Ref<NavAgent>> walk_;
   int activeAgents_ = 0;
   bool warnedEmpty_ = false;
+  uint64_t agentsLookedFor_ = ~uint64_t{0};  // World::structureVersion of the last look
 };
 
 }  // namespace ts

@@ -457,6 +457,14 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   return hits.front();
 }
 
+std::optional<RayHit> PhysicsWorld::raycastIgnoring(const GameObject& ignore, Vec3 origin, Vec3 direction,
+                                                    float maxDistance, LayerMask mask, QueryTriggers triggers) const {
+  impl_->flushForQuery();
+  auto hits = impl_->ray(origin, direction, maxDistance, mask, triggers, false, &ignore);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
 std::vector<RayHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                              QueryTriggers triggers) const {
   impl_->flushForQuery();
@@ -491,6 +499,10 @@ void PhysicsWorld::debugLines(std::vector<DebugLine>& out) const {
 int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 int PhysicsWorld::shapeCount() const { return impl_->shapeCount(); }
 int64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+btCollisionWorld& PhysicsWorld::bulletWorld() {
+  impl_->flushForQuery();
+  return *impl_->world;
+}
 
 void PhysicsWorld::onPhysicsStep(Engine&, float fixedDt) { impl_->step(fixedDt); }
 void PhysicsWorld::onAnimate(Engine&, float) { impl_->showInterpolated(); }

@@ -24,6 +24,8 @@
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
 
+class btCollisionWorld;
+
 namespace ts {
 
 class Collider;
@@ -95,6 +97,11 @@ class PhysicsWorld : public EngineSystem {
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                 LayerMask mask = LayerMask::all(),
                                 QueryTriggers triggers = QueryTriggers::Collide) const;
+  // The first shape along the ray that is not on `ignore` or one of its children: a body
+  // looking past its own shapes (wheels, feet, a camera behind its target) in one query.
+  std::optional<RayHit> raycastIgnoring(const GameObject& ignore, Vec3 origin, Vec3 direction,
+                                        float maxDistance = kInfiniteDistance, LayerMask mask = LayerMask::all(),
+                                        QueryTriggers triggers = QueryTriggers::Collide) const;
   // Every shape along the ray, one hit each, nearest first (ties: older shape first).
   std::vector<RayHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                  LayerMask mask = LayerMask::all(),
@@ -124,6 +131,9 @@ class PhysicsWorld : public EngineSystem {
   int bodyCount() const;
   int shapeCount() const;
   int64_t stepCount() const;
+  // Bullet's own world under this one, with every pose of the last query or step (for
+  // benchmarks that set Bullet's own queries beside ours).
+  btCollisionWorld& bulletWorld();
 
   // ---- Engine steps ----
   void onPhysicsStep(Engine& engine, float fixedDt) override;

@@ -36,11 +36,14 @@ void keepNearest(std::vector<std::pair<ShapeRec*, RayHit>>& hits, ShapeRec* s, c
   hits.emplace_back(s, h);
 }
 
+bool under(const GameObject& o, const GameObject* ignore) { return ignore && (&o == ignore || o.isChildOf(ignore)); }
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
   const WorldImpl& w;
   LayerMask mask;
   QueryTriggers trig;
   bool all;
+  const GameObject* ignore = nullptr;
   btVector3 from, to;
   std::vector<std::pair<ShapeRec*, RayHit>> hits;  // one per shape, few per query
   ShapeRec* best = nullptr;
@@ -48,11 +51,19 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   RayCallback(const WorldImpl& wi, LayerMask m, QueryTriggers t, bool a) : w(wi), mask(m), trig(t), all(a) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return objectMayPass(w, static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, trig);
+    const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!objectMayPass(w, co, mask, trig)) return false;
+    // A body's shapes all sit on its object or under it.
+    if (ignore) {
+      const auto* r = static_cast<const ObjRec*>(co->getUserPointer());
+      if (r->kind == ObjKind::Body && r->body->body && under(r->body->body->gameObject(), ignore)) return false;
+    }
+    return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ShapeRec* s = w.shapeOf(r.m_collisionObject, childOf(r.m_localShapeInfo));
     if (!s || !w.accepts(s, mask, trig)) return m_closestHitFraction;
+    if (under(s->collider->gameObject(), ignore)) return m_closestHitFraction;
     // A ray that starts inside a shape does not hit it.
     if (r.m_hitFraction <= btScalar(1e-6)) return m_closestHitFraction;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -144,7 +155,7 @@ bool WorldImpl::accepts(const ShapeRec* s, LayerMask mask, QueryTriggers trig) c
 }
 
 std::vector<RayHit> WorldImpl::ray(Vec3 origin, Vec3 dir, float maxDist, LayerMask mask, QueryTriggers trig,
-                                   bool all) const {
+                                   bool all, const GameObject* ignore) const {
   std::vector<RayHit> out;
   const float len = glm::length(dir);
   if (len < 1e-9f || !(maxDist > 0)) return out;
@@ -152,6 +163,7 @@ std::vector<RayHit> WorldImpl::ray(Vec3 origin, Vec3 dir, float maxDist, LayerMa
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + dir / len * dist);
   RayCallback cb(*this, mask, trig, all);
+  cb.ignore = ignore;
   cb.from = from;
   cb.to = to;
   world->rayTest(from, to, cb);

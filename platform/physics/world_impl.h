@@ -155,8 +155,9 @@ class WorldImpl {
   const btCollisionObject* objectOf(const ShapeRec& s) const;
 
   // ---- Queries (queries.cpp) ----
+  // `ignore`: shapes on that object or under it are not seen.
   std::vector<RayHit> ray(Vec3 origin, Vec3 dir, float maxDist, LayerMask mask, QueryTriggers trig,
-                          bool all) const;
+                          bool all, const GameObject* ignore = nullptr) const;
   std::vector<Collider*> overlap(Vec3 c, float r, LayerMask mask, QueryTriggers trig) const;
   std::vector<RayHit> sweep(Vec3 origin, float r, Vec3 dir, float maxDist, LayerMask mask,
                             QueryTriggers trig, bool all) const;

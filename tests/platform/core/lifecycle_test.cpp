@@ -369,5 +369,47 @@ TEST_F(LifecycleTest, DerivedStepsThatCallTheirBaseKeepStepping) {
   static_assert(phasesOf<Brute>() == kAllPhases);
 }
 
+// Searches by type remember, per component type, whether it is the type asked for: the
+// answers must hold for bases, the exact type, side interfaces and unrelated types, asked
+// in any order, for components added by type and by name.
+struct Drawn {
+  virtual ~Drawn() = default;
+  virtual int layer() const = 0;
+};
+class DrawnBrute : public Brute, public Drawn {
+ public:
+  int layer() const override { return 3; }
+};
+
+TEST_F(LifecycleTest, TypeSearchesAnswerAlikeWhateverWasAskedBefore) {
+  registerComponent<DrawnBrute>("LifecycleDrawnBrute");
+  GameObject* a = world().createObject("a");
+  GameObject* b = world().createObject("b");
+  // Asked first where the answer is "no", then where it is "yes", and the other way round.
+  Tracer* t = tracer(a, "t");
+  EXPECT_EQ(a->getComponent<CombatBase>(), nullptr);
+  EXPECT_EQ(a->getComponent<Drawn>(), nullptr);
+  auto* drawn = static_cast<DrawnBrute*>(b->addComponent("LifecycleDrawnBrute"));
+  ASSERT_NE(drawn, nullptr);
+  auto* brute = a->addComponent<Brute>();
+  EXPECT_EQ(b->getComponent<Tracer>(), nullptr);
+  EXPECT_EQ(a->getComponent<Tracer>(), t);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a->getComponent<CombatBase>(), brute);
+    EXPECT_EQ(a->getComponent<MeleeEnemy>(), brute);
+    EXPECT_EQ(a->getComponent<Drawn>(), nullptr);
+    EXPECT_EQ(b->getComponent<CombatBase>(), drawn);
+    EXPECT_EQ(b->getComponent<Brute>(), drawn);
+    ASSERT_NE(b->getComponent<Drawn>(), nullptr);
+    EXPECT_EQ(b->getComponent<Drawn>()->layer(), 3);
+    EXPECT_EQ(b->getComponent<Drawn>(), static_cast<Drawn*>(drawn));
+    EXPECT_EQ(a->getComponents<Component>().size(), 2u);
+    EXPECT_EQ(world().findAll<CombatBase>().size(), 2u);
+    EXPECT_EQ(world().findAll<Drawn>().size(), 1u);
+    EXPECT_EQ(world().findAll<Tracer>().size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace ts

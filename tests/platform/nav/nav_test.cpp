@@ -273,3 +273,81 @@ TEST_F(NavTest, FollowerCircuitSetAtRunTime) {
 
 }  // namespace
 }  // namespace ts
+
+namespace ts {
+namespace {
+
+// A scene of one square ground of `side` metres and an enemy that is not switched on
+// yet: the mesh must be there by the end of the first frame, without a setDestination, at
+// a cell size fitted to the ground.
+class NavLoadTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    registerNavComponents();
+    nav = &installNav(engine());
+  }
+  bool loadGround(float side, bool withAgent = true) {
+    const std::string s = std::to_string(side);
+    const std::string agent = R"(, {"name": "Later", "active": false, "components": [{"type": "NavAgent"}]})";
+    return loadSceneText(R"({"objects": [{"name": "Ground", "position": [0, -0.1, 0],
+      "components": [{"type": "NavSurface", "fields": {"size": [)" + s + ", 0.2, " + s + R"(]}}]})" +
+                         (withAgent ? agent : "") + "]}");
+  }
+  NavSystem* nav = nullptr;
+};
+
+TEST_F(NavLoadTest, MeshIsBuiltInTheLoadFrameWithCellsFittedToTheGround) {
+  struct Case {
+    float side;      // metres
+    float cellSize;  // metres
+  } cases[] = {
+      {24, 0.2f},          // small grounds keep the finest cells
+      {80, 80.0f / 256},   // 256 cells across
+      {120, 0.4f},         // never coarser than the clearance kept from walls
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    makeEngine();
+    registerNavComponents();
+    nav = &installNav(engine());
+    ASSERT_TRUE(loadGround(c.side));
+    EXPECT_FALSE(nav->hasMesh());
+    step();
+    ASSERT_TRUE(nav->hasMesh());
+    EXPECT_NEAR(nav->builtCellSize(), c.cellSize, 1e-4f);
+    const int builds = nav->buildCount();
+    Vec3 at;
+    EXPECT_TRUE(nav->samplePosition({c.side * 0.4f, 0, -c.side * 0.4f}, 1.0f, at));
+    step(30);
+    EXPECT_EQ(nav->buildCount(), builds) << "built again with nothing changed";
+  }
+}
+
+TEST_F(NavLoadTest, ASceneWithNoAgentBuildsNoMeshUntilOneComes) {
+  ASSERT_TRUE(loadGround(24, false));
+  step(10);
+  EXPECT_FALSE(nav->hasMesh());
+  EXPECT_EQ(nav->buildCount(), 0);
+  GameObject* walker = world().createObject("Walker");
+  walker->addComponent<NavAgent>();
+  step();
+  EXPECT_TRUE(nav->hasMesh());
+  EXPECT_EQ(nav->buildCount(), 1);
+}
+
+TEST_F(NavLoadTest, SurfacesThatComeLaterAreBuiltInTheirFrame) {
+  ASSERT_TRUE(loadGround(24));
+  step();
+  const int builds = nav->buildCount();
+  GameObject* deck = world().createObject("Deck");
+  deck->setPosition({30, -0.1f, 0});
+  deck->addComponent<NavSurface>()->size = {10, 0.2f, 10};
+  step();
+  EXPECT_EQ(nav->buildCount(), builds + 1);
+  Vec3 at;
+  EXPECT_TRUE(nav->samplePosition({30, 0, 0}, 0.5f, at));
+}
+
+}  // namespace
+}  // namespace ts

@@ -145,3 +145,72 @@ TEST_F(PhysicsQueryTest, DebugLinesOutlineEveryShape) {
 
 }  // namespace
 }  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// A car-like body standing on a ground slab beside a wall: its own box on the body, a
+// bumper shape on a child, a static sensor box on a grandchild; every ray that starts
+// inside or passes through the car must see past all three.
+class RayIgnoringTest : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    ASSERT_TRUE(loadSceneText(R"({"objects": [
+      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxShape", "fields": {"size": [40, 1, 40]}}]},
+      {"name": "Wall", "position": [6, 1, 0], "components": [{"type": "BoxShape", "fields": {"size": [1, 2, 10]}}]},
+      {"name": "Car", "position": [0, 1, 0], "components": [
+        {"type": "PhysicsBody", "fields": {"useGravity": false}}, {"type": "BoxShape", "fields": {"size": [2, 1, 4]}}],
+       "children": [
+        {"name": "Bumper", "position": [2, 0, 0], "components": [{"type": "BoxShape", "fields": {"size": [1, 1, 1]}}],
+         "children": [{"name": "Sensor", "position": [1, 0, 0], "components": [{"type": "BoxShape"}]}]}]},
+      {"name": "Other", "position": [-6, 1, 0], "components": [
+        {"type": "PhysicsBody", "fields": {"useGravity": false}}, {"type": "BoxShape"}]}]})"));
+    steps(1);
+  }
+};
+
+TEST_F(RayIgnoringTest, SeesPastTheObjectAndEverythingUnderIt) {
+  const GameObject& car = *obj("Car");
+  struct Case {
+    const char* what;
+    Vec3 origin, direction;
+    float distance;
+    const char* expected;  // nullptr: no hit
+  } cases[] = {
+      {"down from the body onto the ground", {0, 1, 0}, {0, -1, 0}, 5, "Ground"},
+      {"out through the bumper and sensor to the wall", {0, 1, 0}, {1, 0, 0}, 20, "Wall"},
+      {"through the car from outside it", {-4, 1, 0}, {1, 0, 0}, 20, "Wall"},
+      {"the other way, onto another body", {0, 1, 0}, {-1, 0, 0}, 20, "Other"},
+      {"too short to reach anything but the car", {0, 1, 0}, {1, 0, 0}, 3.0f, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto hit = world3d().raycastIgnoring(car, c.origin, c.direction, c.distance);
+    // The same answer as every hit, filtered by hand.
+    const RayHit* first = nullptr;
+    auto all = world3d().raycastAll(c.origin, c.direction, c.distance);
+    for (const RayHit& h : all)
+      if (h.object() != &car && !h.object()->isChildOf(&car)) {
+        first = &h;
+        break;
+      }
+    if (!c.expected) {
+      EXPECT_FALSE(hit);
+      EXPECT_EQ(first, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(hit);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(hit->object()->name(), c.expected);
+    EXPECT_EQ(hit->object(), first->object());
+    EXPECT_FLOAT_EQ(hit->distance, first->distance);
+  }
+  // Ignoring something else, the car is what a ray from outside hits first.
+  auto plain = world3d().raycastIgnoring(*obj("Other"), {-4, 1, 0}, {1, 0, 0}, 20);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->object()->name(), "Car");
+}
+
+}  // namespace
+}  // namespace ts::test
