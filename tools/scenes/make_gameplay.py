@@ -1380,8 +1380,8 @@ def level_records():
                                         ("Marker2", "Swap again (Tab): Sabre takes the purple pad"),
                                         ("Marker3", "Swap once more (Tab): Volt takes the yellow pad")], 2, 0,
               **tiers(500, 200)),
-        # The tornado: walk it into the crossing's shooters, then out of the storm.
-        level("Level5", "Level5Start", [("Crossing", "Steer the tornado (W A S D) into the crossing's shooters"),
+        # The tornado: walk it into the plaza's shooters, then out of the storm.
+        level("Level5", "Level5Start", [("Crossing", "Steer the tornado (W A S D) into the plaza's shooters"),
                                         ("TaxiRank", "Walk on up the street to the taxi rank")], 2, 30,
               **tiers(600, 250)),
         # The brawl, then the giant against the last wave.
