@@ -13,7 +13,8 @@ std::string checkEvent(const std::string& kind, const Json& j) {
   auto boolean = [&](const char* k) { return j.contains(k) && j[k].is_boolean(); };
   auto num = [&](const char* k) { return j.contains(k) && j[k].is_number(); };
   auto allowed = [&](std::initializer_list<const char*> keys) -> std::string {
-    for (const auto& [k, v] : j.items()) {
+    for (const auto& item : j.items()) {
+      const std::string& k = item.key();
       if (k == "t") continue;
       if (std::find_if(keys.begin(), keys.end(), [&](const char* a) { return k == a; }) == keys.end())
         return "unexpected member \"" + k + "\" in a \"" + kind + "\" event";

@@ -11,6 +11,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   set(TS_COMPILER_FALSE_POSITIVES -Wno-restrict -Wno-stringop-overflow)
 endif()
 
+# The fuzz build (TS_FUZZ, clang) exists to run the harnesses; clang's own warnings stay
+# warnings there, and the GCC builds keep every warning an error.
+if(TS_FUZZ)
+  list(APPEND TS_COMPILER_FALSE_POSITIVES -Wno-error)
+endif()
+
 function(ts_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers ${TS_COMPILER_FALSE_POSITIVES})

@@ -150,7 +150,8 @@ void Tornado::RotateObjects() {
   for (const auto& [o, pulled] : objectsPulled) {
     GameObject* obj = o.get();
     if (!obj) {
-      std::erase_if(objectsToPullIn, [&](const ObjectRef& h) { return h.id() == o.id(); });
+      const auto gone = o.id();
+      std::erase_if(objectsToPullIn, [gone](const ObjectRef& h) { return h.id() == gone; });
       continue;
     }
     if (!pulled) continue;

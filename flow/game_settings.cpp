@@ -1,7 +1,6 @@
 #include "flow/game_settings.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -51,10 +50,8 @@ struct Reader {
   // A number, whole or not; nullopt when absent or not a number (warned).
   std::optional<double> number(std::string_view key) const {
     if (!s.has(key)) return std::nullopt;
-    const float f = s.getFloat(key, std::numeric_limits<float>::quiet_NaN());
-    if (!std::isnan(f)) return f;
-    const int i = s.getInt(key, INT_MIN);
-    if (i != INT_MIN) return i;
+    // As stored: a whole number too large for an int is out of range, not cut to fit.
+    if (auto v = s.getNumber(key)) return v;
     complain(key, "is not a number; using the default");
     return std::nullopt;
   }

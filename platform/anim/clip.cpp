@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
@@ -145,7 +146,10 @@ std::shared_ptr<AnimClip> parseAnimClip(const Json& doc, const std::string& file
       if (v.is_string()) clip->name = v.get<std::string>();
       else Log::warn(where(file, "name"), ": expected a text; the file's name is used");
     } else if (key == "duration") {
-      if (v.is_number() && v.get<float>() > 0.0f) clip->duration = v.get<float>();
+      // Above 0 and within a float: a duration too large to hold would make every time 0.
+      const double d = v.is_number() ? v.get<double>() : 0.0;
+      if (d > 0.0 && d <= std::numeric_limits<float>::max() && static_cast<float>(d) > 0.0f)
+        clip->duration = static_cast<float>(d);
       else Log::warn(where(file, "duration"), ": expected a number of seconds above 0; 1 is used");
     } else if (key == "loop") {
       if (v.is_boolean()) clip->loop = v.get<bool>();

@@ -1,5 +1,8 @@
 #include "platform/core/settings.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 
@@ -24,12 +27,23 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
 int Settings::getInt(std::string_view key, int def) const {
   auto it = values_.find(key);
   if (it == values_.end() || !it->is_number_integer()) return def;
-  return it->get<int>();
+  // A whole number too large for an int is out of range, not another number cut to fit.
+  if (it->is_number_unsigned()) {
+    const auto v = it->get<uint64_t>();
+    return v <= static_cast<uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(v) : def;
+  }
+  const auto v = it->get<int64_t>();
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : def;
 }
 float Settings::getFloat(std::string_view key, float def) const {
   auto it = values_.find(key);
   if (it == values_.end() || !it->is_number_float()) return def;
   return it->get<float>();
+}
+std::optional<double> Settings::getNumber(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
 }
 std::string Settings::getString(std::string_view key, std::string_view def) const {
   auto it = values_.find(key);

@@ -3,6 +3,7 @@
 // data directory. Changes live in memory until save(); save writes atomically.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ class Settings {
   int getInt(std::string_view key, int def = 0) const;
   float getFloat(std::string_view key, float def = 0.0f) const;
   std::string getString(std::string_view key, std::string_view def = "") const;
+  // Any number, whole or not, as stored; nullopt when absent or not a number.
+  std::optional<double> getNumber(std::string_view key) const;
   void setInt(std::string_view key, int v);
   void setFloat(std::string_view key, float v);
   void setString(std::string_view key, std::string_view v);

@@ -201,6 +201,10 @@ TEST_F(SettingsTest, BadStoredValuesAreWarningsNamingFileAndKeyAndTheDefaultHold
       {R"({"EffectsVolume": "loud"})", "\"EffectsVolume\" is not a number"},
       {R"({"LookSensitivity": 0})", "\"LookSensitivity\" is 0"},
       {R"({"InvertLook": 2})", "\"InvertLook\" is 2"},
+      // Numbers beyond an int or a float are out of range, not read as what they wrap to.
+      {R"({"InvertLook": 4294967297})", "\"InvertLook\" is 4.29497e+09"},
+      {R"({"MusicVolume": 4294967296})", "\"MusicVolume\" is 4.29497e+09"},
+      {R"({"LookSensitivity": 1e300})", "\"LookSensitivity\" is 1e+300"},
       {R"({"Language": "fr"})", "\"Language\" is \"fr\""},
       {R"({"GamepadLayout": "Lefty"})", "\"GamepadLayout\" is \"Lefty\""},
       {R"({"Bind.Jump": "Space,Hyperdrive"})", "\"Bind.Jump\" names the unknown key \"Hyperdrive\""},

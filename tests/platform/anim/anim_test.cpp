@@ -627,6 +627,12 @@ TEST_F(AnimTest, ClipFileWarningsKeepTheGoodParts) {
   ASSERT_EQ(clip->events.size(), 1u);
   EXPECT_EQ(clip->events[0].arg, Value(2));
   EXPECT_GE(log->count(LogLevel::Warning, "animation clip \"clips/bad_walk.json\""), 5) << log->dump();
+  // Durations a float cannot hold fall back too.
+  for (const char* d : {"1e300", "1e-60"}) {
+    auto c = parseAnimClip(Json::parse(std::string(R"({"duration": )") + d + "}"), "clips/d.json", err);
+    ASSERT_TRUE(c) << err;
+    EXPECT_FLOAT_EQ(c->duration, 1.0f) << d;
+  }
 }
 
 TEST_F(AnimTest, RootDeltaAcrossLoopBoundaries) {
