@@ -253,8 +253,10 @@ def main():
                 fail("the start met a damaged or lost save (\"%s\")" % bad, log)
         loaded = any(l.startswith(("I Game Load Successful", "I New Game Creation Successful")) for l in lines)
         if loaded:
+            # The save's and the settings' leftovers go at every start; the games service's
+            # file is opened (and its leftovers cleared) only once a level signs in.
             for name in before_tmp:
-                if os.path.exists(os.path.join(data, name)):
+                if name.startswith(("SavedGame.json", "settings.json")) and os.path.exists(os.path.join(data, name)):
                     fail("the leftover %s of a killed write is still there after a start" % name, log)
 
         # Saves this run reported done, and whether one was under way at the end.
@@ -294,9 +296,11 @@ def main():
                 fail("the music volume on disk is %.2f after %d stored steps from %.2f (allowed %s)"
                      % (got, done, volume, allowed), log)
 
-    # One last whole start: it loads the last save and changes nothing.
+    # One last whole start, into a level (where the games service opens its file too): it
+    # loads the last save, clears every leftover and changes nothing.
     final = read_save()
-    p = subprocess.run([BIN, "--headless", "--data-dir", data, "--log", log_path, "--scene", "Menus", "--seconds", "1"],
+    p = subprocess.run([BIN, "--headless", "--data-dir", data, "--log", log_path, "--scene", "GamePlay", "--level", "1",
+                        "--seconds", "2"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=SRC)
     with open(log_path, encoding="utf-8", errors="replace") as f:
         log = f.read()
