@@ -13,7 +13,8 @@ it with SIGKILL at a random moment of most runs. Before and after every run it c
 - the next start loads that save ("Game Load Successful") without a reset, a restored copy
   or a damaged-file warning, and clears the temporaries the kill left.
 
-Usage: kill_test.py TITANSHIFT SOURCE_DIR [KILLS] [SEED]  (defaults: 200 kills, seed 1).
+Usage: kill_test.py TITANSHIFT SOURCE_DIR [KILLS] [SEED] [KINDS]  (defaults: 200 kills, seed 1,
+every kind of run: bot,panel,hero,settings).
 The seed fixes the order of the runs and the kill moments (the moments are fractions of
 each kind of run's measured length, so the exact instants still vary with the machine).
 """
@@ -33,6 +34,7 @@ import time
 BIN, SRC = sys.argv[1], sys.argv[2]
 KILLS = int(sys.argv[3]) if len(sys.argv) > 3 else 200
 SEED = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+ONLY = sys.argv[5].split(",") if len(sys.argv) > 5 else None
 rng = random.Random(SEED)
 
 # The folder lives on the build's disk, not a memory file system, so that the flushes are real.
@@ -175,6 +177,7 @@ def music_steps(events, t):
 
 
 KINDS = [("bot", run_bot, 1), ("panel", run_panel, 4), ("hero", run_hero, 3), ("settings", run_settings, 2)]
+KINDS = [k for k in KINDS if ONLY is None or k[0] in ONLY]
 
 
 def main():
