@@ -1,6 +1,7 @@
 #include "app/monkey.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/core.h"
 #include "platform/input/input.h"
@@ -41,15 +42,26 @@ std::vector<Key> monkeyKeys(const InputMap& map) {
 Monkey::Monkey(uint64_t seed) : rng_(seed) {}
 
 void Monkey::send(Engine& engine, const Json& event) {
-  // Keyboard and pad navigation reach the left-alone buttons too: no "Submit" while the
-  // focus shows on one of them.
-  if (UiSystem* ui = engine.system<UiSystem>(); ui && ui->focusShown() && leftAlone(*ui->focusedButton()) &&
-                                               event.value("down", false)) {
-    if (event.contains("button") && event["button"] == "Submit") return;
-    if (Input* in = engine.system<Input>(); in && event.contains("key"))
-      if (const ButtonBinding* submit = in->map().button("Submit"))
-        for (Key k : submit->keys)
-          if (event["key"] == keyName(k)) return;
+  // Keyboard and pad navigation, and a mouse button pressed where the pointer rests, reach
+  // the left-alone buttons too: no "Submit" while the focus shows on one of them, and no
+  // press over one.
+  UiSystem* ui = engine.system<UiSystem>();
+  Input* in = engine.system<Input>();
+  if (ui && in && event.value("down", false)) {
+    const bool focusOnOne = ui->focusShown() && leftAlone(*ui->focusedButton());
+    if (focusOnOne && event.contains("button") && event["button"] == "Submit") return;
+    std::optional<Vec2> press;
+    if (event.contains("pointer")) press = Vec2(event["pointer"][0].get<float>(), event["pointer"][1].get<float>());
+    if (event.contains("key")) {
+      const std::string key = event["key"];
+      if (key == "Mouse0" || key == "Mouse1" || key == "Mouse2") press = in->pointerPosition();
+      if (focusOnOne)
+        if (const ButtonBinding* submit = in->map().button("Submit"))
+          for (Key k : submit->keys)
+            if (key == keyName(k)) return;
+    }
+    if (press)
+      if (auto* b = dynamic_cast<Button*>(ui->handlerAt(*press)); b && leftAlone(*b)) return;
   }
   for (const auto& [kind, value] : event.items()) {
     if (kind == "down" || kind == "value") continue;
