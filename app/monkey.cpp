@@ -43,15 +43,14 @@ Monkey::Monkey(uint64_t seed) : rng_(seed) {}
 
 void Monkey::send(Engine& engine, const Json& event) {
   // Keyboard and pad navigation, and a mouse button pressed where the pointer rests, reach
-  // the left-alone buttons too: no "Submit" while the focus shows and navigation could
-  // reach one of them (a held direction may move the focus onto it within the same frame,
-  // before the press is handled), and no press over one.
+  // the left-alone buttons too: no "Submit" while navigation could reach one of them (a
+  // held direction may show the focus and move it onto one within the same frame, before
+  // the press is handled), and no press over one.
   UiSystem* ui = engine.system<UiSystem>();
   Input* in = engine.system<Input>();
   if (ui && in && event.value("down", false)) {
     bool focusOnOne = false;
-    if (ui->focusShown())
-      for (const NavTarget& t : ui->navTargets()) focusOnOne = focusOnOne || (t.button && leftAlone(*t.button));
+    for (const NavTarget& t : ui->navTargets()) focusOnOne = focusOnOne || (t.button && leftAlone(*t.button));
     if (focusOnOne && event.contains("button") && event["button"] == "Submit") return;
     std::optional<Vec2> press;
     if (event.contains("pointer")) press = Vec2(event["pointer"][0].get<float>(), event["pointer"][1].get<float>());
