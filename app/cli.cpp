@@ -45,6 +45,9 @@ Options:
                        the run ends a few seconds after the level does, with a report
                        line "BOT level=N result=won|lost ...", exit code 0 when it won
                        and 3 when it lost or --seconds ran out first
+  --monkey SEED        random but valid input from this seed: virtual buttons, axes, keys,
+                       drags and clicks on the buttons on screen, through menus and levels
+                       (never the exit button nor the developer corner); tools/soak runs it
   --help               show this text
 
 Input scripts are checked whole before the run: unknown axis, button or key names are
@@ -135,13 +138,15 @@ std::optional<LaunchOptions> parseCommandLine(const std::vector<std::string>& ar
       }
       if (a == "--seconds") o.seconds = d;
       else o.dt = static_cast<float>(d);
-    } else if (a == "--seed") {
+    } else if (a == "--seed" || a == "--monkey") {
       auto v = value(i, a);
       if (!v) return std::nullopt;
-      if (!parseNumber(*v, o.seed)) {
-        error = "option --seed takes a whole number from 0 up, not \"" + *v + "\"";
+      uint64_t n = 0;
+      if (!parseNumber(*v, n)) {
+        error = "option " + a + " takes a whole number from 0 up, not \"" + *v + "\"";
         return std::nullopt;
       }
+      (a == "--seed" ? o.seed : o.monkey.emplace()) = n;
     } else if (a == "--channel") {
       auto v = value(i, a);
       if (!v) return std::nullopt;

@@ -29,6 +29,7 @@ struct LaunchOptions {
   bool bench = false;
   bool bot = false;                  // the playing bot plays the level
   bool hash = false;                 // print the final state hash
+  std::optional<uint64_t> monkey;    // seed of the monkey's random input
   bool help = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,16 @@
 namespace ts {
 
 namespace {
+
+// Ctrl-C (SIGINT) or SIGTERM: the run ends after the frame in hand, the way a quit does, so
+// that the settings are saved and everything is shut down in order. A second one stops the
+// process at once, for a run that no longer reaches the end of a frame.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int sig) {
+  stopSignal = sig;
+  std::signal(sig, SIG_DFL);
+}
+
 // Taken while the program's statics are made, before main: the process's start as near as
 // the program itself can see it (the loader's work before it is not counted).
 const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
@@ -134,6 +145,9 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
   const char* hashFrames = std::getenv("TITANSHIFT_HASH_FRAMES");
   const bool hashEachFrame = hashFrames && *hashFrames && std::string_view(hashFrames) != "0";
   const bool hashTypes = hashEachFrame && std::string_view(hashFrames) == "types";
+  stopSignal = 0;
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
   for (;;) {
     float dt = o.dt;
     if (!o.headless) {
@@ -151,10 +165,16 @@ int runLoop(Engine& engine, const LaunchOptions& o) {
           Log::info("HASH frame ", frames, " ", type, " ", hashHex(hash));
     }
     if (engine.application().quitRequested()) break;
+    if (stopSignal) {
+      Log::info("stopped by signal ", static_cast<int>(stopSignal), " (Ctrl-C or SIGTERM): ending the run");
+      break;
+    }
     if (o.frames && frames >= *o.frames) break;
     if (o.seconds && engine.time().unscaledTime() + 1e-6 >= *o.seconds) break;
     if (!presentationKeepRunning(engine)) break;
   }
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
   if (o.bench) printBench(engine, coldStartMs);
   int code = engine.application().exitCode();
   if (!o.screenshot.empty() && !writeScreenshot(engine, o.screenshot) && code == 0) code = 1;

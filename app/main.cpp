@@ -10,6 +10,7 @@
 #include "app/desktop.h"
 #include "app/input_script.h"
 #include "app/loop.h"
+#include "app/monkey.h"
 #include "app/presentation.h"
 #include "app/register_all.h"
 #include "ads/ads.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     ScriptPlayer* player = nullptr;
     Bot* bot = nullptr;
     if (!script.empty()) player = &engine.addSystem(std::make_unique<ScriptPlayer>(std::move(script), o.input));
+    Monkey* monkey = o.monkey ? &engine.addSystem(std::make_unique<Monkey>(*o.monkey)) : nullptr;
     PresentationOptions p;
     p.headless = o.headless;
     p.screenshot = o.screenshot;
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
             Log::info("HASH ", hash);
           }
           if (bot) code = bot->finish(code);
+          if (monkey) Log::info("monkey: ", monkey->clicks(), " button clicks");
           if (player) {
             player->reportUnplayed();
             if (player->failed() && code == 0) code = 1;

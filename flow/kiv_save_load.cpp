@@ -109,26 +109,71 @@ std::string Kiv_SaveLoad::HashGenerator(const std::string& saveContent) {
   return out;
 }
 
+std::string Kiv_SaveLoad::GetBackupPath() { return GetSavePath() + ".bak"; }
+
+namespace {
+
+// The digest a record's own values give, whatever digest it holds.
+bool digestHolds(const SaveData& d) {
+  return Kiv_SaveLoad::HashGenerator(Kiv_SaveLoad::toText(SaveData(d.RemoveAds, d.Level, d.Coins, d.XP, d.players))) ==
+         d.hashOfSaveData;
+}
+
+// The last good copy, when it is there, reads whole and its digest holds.
+std::shared_ptr<SaveData> readBackup(const std::string& backup) {
+  if (!fs::exists(backup)) return nullptr;
+  auto doc = readJsonFile(backup);
+  if (!doc || !doc->is_object()) return nullptr;
+  auto d = std::make_shared<SaveData>();
+  readInto(*doc, *d);
+  return digestHolds(*d) ? d : nullptr;
+}
+
+}  // namespace
+
 void Kiv_SaveLoad::SaveProgress() {
   SaveData& d = live();
   d.hashOfSaveData = HashGenerator(SaveObjectJSON());
   const std::string path = GetSavePath();
   Log::info("Saving progress --> ", path);
   std::string err;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
   // Written beside the old file and renamed over it, so a crash or a full disk mid-save
   // leaves the previous save whole.
-  if (!writeFileAtomic(path, toText(d), &err)) Log::error("Saving progress failed --> ", path, ": ", err);
+  const std::string text = toText(d);
+  if (!writeFileAtomic(path, text, &err)) {
+    Log::error("Saving progress failed --> ", path, ": ", err);
+    return;
+  }
+  // The same text again as the last good copy, for a save file the disk damaged later.
+  // Written second, so it is never newer than the save itself.
+  if (!writeFileAtomic(GetBackupPath(), text, &err))
+    Log::warn("Saving the copy of the progress failed --> ", GetBackupPath(), ": ", err);
+  int unlocked = 0;
+  for (const auto& p : d.players) unlocked += p.Locked ? 0 : 1;
+  Log::info("Progress saved --> ", path, " (Level ", d.Level, ", Coins ", d.Coins, ", XP ", d.XP, ", heroes unlocked ",
+            unlocked, ")");
 }
 
 void Kiv_SaveLoad::LoadProgress() {
   const std::string path = GetSavePath();
+  const std::string backup = GetBackupPath();
   live();
   // A save killed before its rename leaves its temporary; the save itself is whole.
-  for (const fs::path& p : removeStaleTemporaries(path))
-    Log::info("Removed the leftover of an interrupted save --> ", p.string());
+  for (const std::string& file : {path, backup})
+    for (const fs::path& p : removeStaleTemporaries(file))
+      Log::info("Removed the leftover of an interrupted save --> ", p.string());
+  // Progress goes on from the last good copy rather than from nothing.
+  auto restore = [&](const std::string& what) {
+    auto good = readBackup(backup);
+    if (!good) return false;
+    SaveData::Instance.set(std::move(good));
+    Log::warn(what, "; restored the last good copy --> ", backup);
+    SaveProgress();
+    Log::info("Game Load Successful --> ", path);
+    return true;
+  };
   if (!fs::exists(path)) {
+    if (restore("Save file missing --> " + path)) return;
     Log::info("New Game Creation Successful --> ", path);
     SaveProgress();
     return;
@@ -141,7 +186,9 @@ void Kiv_SaveLoad::LoadProgress() {
   if (!parsed) {
     // Not a save we can read: keep it for the player instead of writing over it.
     const std::string aside = moveFileAside(path).string();
-    Log::warn("Save file could not be read (", why, "), kept as --> ", aside, "; starting new progress");
+    const std::string what = "Save file could not be read (" + why + "), kept as --> " + aside;
+    if (restore(what)) return;
+    Log::warn(what, "; starting new progress");
     SaveData::Instance.set(std::make_shared<SaveData>());
     Log::info("New Game Creation Successful --> ", path);
     SaveProgress();
@@ -149,17 +196,32 @@ void Kiv_SaveLoad::LoadProgress() {
   }
   readInto(j, live());
   if (HashGenerator(SaveObjectJSON()) != live().hashOfSaveData) {
+    // Edited by hand or damaged on the disk: the edit never counts, and the last good copy
+    // (the text of the last save) comes back when there is one.
+    if (readBackup(backup)) {
+      const std::string aside = moveFileAside(path).string();
+      if (restore("Save file modification detected, kept as --> " + aside)) return;
+    }
     SaveData::Instance.set(std::make_shared<SaveData>());
     DeleteProgress();
     SaveProgress();
     Log::warn("Save file modification detected, Resetting your progress !");
   }
   Log::info("Game Load Successful --> ", path);
+  // Bring the copy up to the save (a missing or damaged copy, or one a kill left a save
+  // behind), so that the save can be damaged later without losing anything.
+  const auto text = readFile(path);
+  if (text && readFile(backup) != text) {
+    std::string err;
+    if (!writeFileAtomic(backup, *text, &err))
+      Log::warn("Saving the copy of the progress failed --> ", backup, ": ", err);
+  }
 }
 
 void Kiv_SaveLoad::DeleteProgress() {
-  const std::string path = GetSavePath();
-  if (fs::exists(path)) deleteFile(path);
+  // The copy first: a reset cut short keeps the save, never brings an old copy back.
+  for (const std::string& file : {GetBackupPath(), GetSavePath()})
+    if (fs::exists(file)) deleteFile(file);
 }
 
 SaveData& liveProgress() {

@@ -1,8 +1,11 @@
 #pragma once
 // The save file: "SavedGame.json" in the engine's data directory, one pretty-printed JSON
 // object guarded by a SHA-256 digest of its own text (written with an empty digest).
-// A file whose digest does not match was edited: progress is reset. A file that is not
-// JSON at all is kept as "SavedGame.json.corrupt" and the game starts afresh.
+// Each save also writes the same text to "SavedGame.json.bak", the last good copy. A save
+// file that is missing, not JSON, or whose digest does not match (edited, or damaged on the
+// disk) gives way to that copy when its own digest holds; the bad file is kept as
+// "SavedGame.json.corrupt". Without a good copy an edited file resets progress and an
+// unreadable one is kept aside while the game starts afresh.
 
 #include <string>
 
@@ -21,11 +24,14 @@ class Kiv_SaveLoad {
   static std::string SaveObjectJSON();
   // Lowercase hexadecimal SHA-256 of the text's bytes (64 characters).
   static std::string HashGenerator(const std::string& saveContent);
-  // Stores the digest in the live record and writes the file atomically.
+  // Full path of the last good copy, "SavedGame.json.bak" beside the save.
+  static std::string GetBackupPath();
+  // Stores the digest in the live record and writes the file atomically, then its copy;
+  // logs "Progress saved --> " with the path and the values once the save is on disk.
   static void SaveProgress();
   // Reads the file into the live record (a fresh SaveData must be live), or creates it.
   static void LoadProgress();
-  // Deletes the file if it exists.
+  // Deletes the file and its copy if they exist.
   static void DeleteProgress();
 
   // The file's text form of a record.

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -43,17 +46,55 @@ std::optional<std::string> readFile(const fs::path& path) {
   return s.str();
 }
 
+namespace {
+
+// Flushes a folder's entries (a rename or a new name in it) to disk. A file system that
+// cannot flush folders (EINVAL) keeps them in order by itself.
+bool syncFolder(const fs::path& dir) {
+  const fs::path d = dir.empty() ? fs::path(".") : dir;
+  int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  const bool ok = rc == 0 || errno == EINVAL;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return ok;
+}
+
+// A name no other write uses: the process, a count within it and a random part, so that
+// neither a second write of this run nor the leftover of a killed run with the same
+// process id is ever opened again (O_EXCL refuses an existing name, link or not).
+int createTemporary(const fs::path& path, fs::path& tmp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp%ld.%u.%08x", static_cast<long>(::getpid()), counter++,
+                  static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    tmp = path;
+    tmp += suffix;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
   };
   std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  const fs::path dir = path.parent_path();
+  if (!dir.empty() && fs::create_directories(dir, ec) && !syncFolder(dir.parent_path()))
+    return fail("cannot flush the new folder " + dir.string());
   // The temporary file sits next to the target so that the rename cannot cross devices.
-  fs::path tmp = path;
-  tmp += ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fs::path tmp;
+  int fd = createTemporary(path, tmp);
   if (fd < 0) return fail("cannot create " + tmp.string());
   const char* p = content.data();
   size_t left = content.size();
@@ -87,6 +128,9 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
     errno = saved;
     return fail("cannot rename " + tmp.string() + " to " + path.string());
   }
+  // Until the folder is flushed the rename itself may be lost to a power cut, bringing
+  // back the old file (or none) after the caller was told the write was done.
+  if (!syncFolder(dir)) return fail("cannot flush the folder of " + path.string());
   return true;
 }
 
@@ -121,6 +165,7 @@ fs::path moveFileAside(const fs::path& path) {
   aside += ".corrupt";
   std::error_code ec;
   fs::rename(path, aside, ec);
+  if (!ec) syncFolder(path.parent_path());
   return aside;
 }
 

@@ -15,9 +15,11 @@ namespace fs = std::filesystem;
 
 // Reads the whole file; nullopt when it cannot be read.
 std::optional<std::string> readFile(const fs::path& path);
-// Writes the whole file atomically: a temporary file in the same directory, flushed to
-// disk, then renamed over the target. On failure the old file is untouched and `error`
-// (when given) says why.
+// Writes the whole file atomically: a temporary file of its own ("<name>.tmp<pid>.<n>.<x>",
+// created new, never an existing name) in the same directory, flushed to disk, renamed over
+// the target, and the directory flushed so that the rename outlasts a power cut. On failure
+// `error` (when given) says why, and the old file is untouched (unless only the last step,
+// flushing the directory, failed: the new file is then in place but maybe not yet on disk).
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
 // Removes the "<name>.tmp*" files beside `path`: temporaries of atomic writes that a kill
 // or a crash stopped before their rename. Call it when the file is first opened in a run,

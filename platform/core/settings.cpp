@@ -81,6 +81,7 @@ bool Settings::save() {
     return false;
   }
   dirty_ = false;
+  Log::info("settings saved --> ", file_.string());
   return true;
 }
 

@@ -29,8 +29,8 @@ class Settings {
   bool has(std::string_view key) const;
   void remove(std::string_view key);
   void removeAll();
-  // Writes the file if anything changed since the last save. False (and an error line) on
-  // failure.
+  // Writes the file if anything changed since the last save; logs "settings saved --> "
+  // and the path once it is on disk. False (and an error line) on failure.
   bool save();
   const std::filesystem::path& file() const { return file_; }
 

@@ -35,7 +35,7 @@ has() { grep -qF -- "$2" "$1"; }
 
 # --help lists every option.
 check "help exits 0" run 0 --help
-for opt in --headless --scene --level --hero --frames --seconds --dt --input --record --log --data-dir --seed --channel --ad-sdk --screenshot --bench --hash --help; do
+for opt in --headless --scene --level --hero --frames --seconds --dt --input --record --log --data-dir --seed --channel --ad-sdk --screenshot --bench --hash --monkey --help; do
   check "help lists $opt" has "$work/stdout" "$opt"
 done
 
@@ -138,9 +138,30 @@ check "achievement logged" grep -q "^I Acheivement .* is unlocked" "$work/win.tx
 check "next start" run 0 --headless --scene GamePlay --frames 30 --log "$work/again.txt" --data-dir "$work/play"
 check "digest checks on load" has "$work/again.txt" "Game Load Successful --> $work/play/SavedGame.json"
 check "no reset" bash -c "! grep -q 'modification detected' '$work/again.txt'"
+# An edited save never counts: the last good copy beside it comes back; with the copy
+# edited too, progress is reset.
 sed -i 's/"Coins": 1000/"Coins": 99999/' "$work/play/SavedGame.json"
 check "tampered start" run 0 --headless --scene GamePlay --frames 30 --log "$work/tamper.txt" --data-dir "$work/play"
-check "tampering resets" has "$work/tamper.txt" "Save file modification detected, Resetting your progress !"
+check "tampering restores the copy" has "$work/tamper.txt" "restored the last good copy --> $work/play/SavedGame.json.bak"
+check "the copy's coins" grep -q '"Coins": 1000' "$work/play/SavedGame.json"
+sed -i 's/"Coins": 1000/"Coins": 99999/' "$work/play/SavedGame.json" "$work/play/SavedGame.json.bak"
+check "tampered start, copy too" run 0 --headless --scene GamePlay --frames 30 --log "$work/tamper2.txt" --data-dir "$work/play"
+check "tampering resets" has "$work/tamper2.txt" "Save file modification detected, Resetting your progress !"
+
+# The monkey: a bad seed is refused; Ctrl-C (SIGINT) ends a run without an end as a quit
+# does, with exit code 0 and a line saying so.
+check "monkey needs a number" run 2 --headless --monkey x
+stopped() {
+  "$bin" --headless --scene Menus --monkey 3 --channel OPPO --ad-sdk sim --log "$work/monkey.txt" \
+    --data-dir "$work/monkey" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 3
+  kill -INT "$pid"
+  wait "$pid" || { echo "exit code $? after Ctrl-C"; return 1; }
+  grep -q "^I stopped by signal 2" "$work/monkey.txt" && grep -q "^I monkey: click " "$work/monkey.txt" &&
+    ! grep -q "^E " "$work/monkey.txt"
+}
+check "monkey runs until Ctrl-C" stopped
 
 # Same script, same seed: the same run. The logs (with the data folder's name taken out)
 # and the save files match line for line.

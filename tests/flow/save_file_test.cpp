@@ -1,4 +1,5 @@
-// The save file: its form, the digest, tamper detection and the mended failure cases.
+// The save file: its form, the digest, tamper detection, the last good copy and the mended
+// failure cases.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,13 +95,29 @@ TEST_F(SaveFileTest, HandEditedFilesResetProgress) {
          t = j.dump(2);
        }},
   };
+  const std::string path = Kiv_SaveLoad::GetSavePath();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SaveData::Instance.set(std::make_shared<SaveData>(false, 4, 500, 3000, std::vector<PlayerSaveableAttributes>{}));
     Kiv_SaveLoad::SaveProgress();
     std::string t = savedText();
     c.edit(t);
-    ASSERT_TRUE(writeFileAtomic(Kiv_SaveLoad::GetSavePath(), t));
+    // With the last good copy beside it, the edit never counts and the last save comes back.
+    ASSERT_TRUE(writeFileAtomic(path, t));
+    log->clear();
+    freshLoad();
+    EXPECT_TRUE(log->hasWarning("Save file modification detected, kept as --> " + path + ".corrupt")) << log->dump();
+    EXPECT_TRUE(log->hasWarning("restored the last good copy --> " + path + ".bak"));
+    EXPECT_FALSE(log->hasWarning("Resetting"));
+    EXPECT_TRUE(log->hasInfo("Game Load Successful --> "));
+    EXPECT_EQ(SaveData::Instance->Level, 4);
+    EXPECT_EQ(SaveData::Instance->Coins, 500);
+    EXPECT_EQ(savedJson()["Coins"], 500) << "the copy's text replaces the edited one";
+    EXPECT_TRUE(readFile(path + ".corrupt") == t) << "the edited file is kept for a look";
+
+    // Without a good copy (both edited alike), progress is reset.
+    ASSERT_TRUE(writeFileAtomic(path, t));
+    ASSERT_TRUE(writeFileAtomic(path + ".bak", t));
     log->clear();
     freshLoad();
     EXPECT_TRUE(log->hasWarning("Save file modification detected, Resetting your progress !"));
@@ -108,7 +125,59 @@ TEST_F(SaveFileTest, HandEditedFilesResetProgress) {
     EXPECT_EQ(SaveData::Instance->Level, 1);
     EXPECT_EQ(SaveData::Instance->Coins, 0);
     EXPECT_EQ(savedJson()["Coins"], 0) << "a fresh file replaces the edited one";
+    EXPECT_EQ(readFile(path + ".bak"), readFile(path)) << "and becomes the copy";
   }
+}
+
+TEST_F(SaveFileTest, ADamagedOrMissingSaveGivesWayToTheLastGoodCopy) {
+  const std::string path = Kiv_SaveLoad::GetSavePath();
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* warning;
+  } cases[] = {
+      {"cut short", [&] { std::ofstream(path) << "{\"RemoveAds\": false, \"Lev"; }, "not valid JSON"},
+      {"emptied", [&] { std::ofstream{path}; }, "Save file could not be read ("},
+      {"one byte flipped", [&] {
+         std::string t = *readFile(path);
+         t[t.find("\"XP\": 2000") + 7] = '9';
+         std::ofstream(path) << t;
+       }, "Save file modification detected, kept as"},
+      {"gone", [&] { fs::remove(path); }, "Save file missing --> "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveData::Instance.set(std::make_shared<SaveData>(false, 3, 700, 2000,
+                                                    std::vector<PlayerSaveableAttributes>{{"Blaze", 2, false}}));
+    Kiv_SaveLoad::SaveProgress();
+    const std::string good = savedText();
+    c.damage();
+    log->clear();
+    freshLoad();
+    EXPECT_TRUE(log->hasWarning(c.warning)) << log->dump();
+    EXPECT_TRUE(log->hasWarning("restored the last good copy --> " + path + ".bak"));
+    EXPECT_EQ(SaveData::Instance->Level, 3);
+    EXPECT_EQ(SaveData::Instance->XP, 2000);
+    EXPECT_EQ(SaveData::Instance->players, (std::vector<PlayerSaveableAttributes>{{"Blaze", 2, false}}));
+    EXPECT_EQ(savedText(), good) << "the save is whole again";
+  }
+
+  // A copy that is missing or itself damaged is brought up to the save at the next start.
+  for (const char* copy : {"", "{\"Level\": 9"}) {
+    if (*copy) std::ofstream(path + ".bak") << copy;
+    else fs::remove(path + ".bak");
+    freshLoad();
+    EXPECT_EQ(readFile(path + ".bak"), readFile(path)) << copy;
+  }
+
+  // The main menu's reset takes the copy too: progress starts afresh, not from the copy.
+  SaveData::Instance.reset();
+  Kiv_SaveLoad::DeleteProgress();
+  EXPECT_FALSE(fs::exists(path + ".bak"));
+  log->clear();
+  freshLoad();
+  EXPECT_TRUE(log->hasInfo("New Game Creation Successful")) << log->dump();
+  EXPECT_EQ(SaveData::Instance->Level, 1);
 }
 
 TEST_F(SaveFileTest, ResetFromTheMenuWritesANewFile) {
@@ -164,11 +233,14 @@ TEST_F(SaveFileTest, TheLeftoverOfAKilledSaveIsClearedAtTheNextStart) {
   // A save killed before its rename: the temporary is cut short, the save itself whole.
   const std::string leftover = path + ".tmp48213";
   std::ofstream(leftover) << "{\n    \"RemoveAds\": false,\n    \"Lev";
+  const std::string copyLeftover = path + ".bak.tmp48213.7.0badf00d";
+  std::ofstream(copyLeftover) << "{\n";
   std::ofstream(path + ".corrupt") << "kept for a look";
 
   log->clear();
   freshLoad();
   EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(copyLeftover));
   EXPECT_TRUE(log->hasInfo(leftover)) << log->dump();
   EXPECT_TRUE(fs::exists(path + ".corrupt")) << "only temporaries go";
   EXPECT_FALSE(log->hasWarning("Save file")) << log->dump();
@@ -187,10 +259,14 @@ TEST_F(SaveFileTest, SavesReplaceTheFileInsteadOfRewritingItInPlace) {
   Kiv_SaveLoad::SaveProgress();
   EXPECT_EQ(*readFile(link), before);
   EXPECT_EQ(savedJson()["Coins"], 5);
-  int entries = 0;
-  for ([[maybe_unused]] auto& e : fs::directory_iterator(fs::path(path).parent_path()))
-    if (e.path().filename().string().rfind("SavedGame", 0) == 0) ++entries;
-  EXPECT_EQ(entries, 1) << "no temporary file is left beside the save";
+  std::vector<std::string> entries;
+  for (auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+    if (e.path().filename().string().rfind("SavedGame", 0) == 0) entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"SavedGame.json", "SavedGame.json.bak"}))
+      << "no temporary file is left beside the save and its copy";
+  EXPECT_EQ(readFile(path + ".bak"), readFile(path));
+  EXPECT_TRUE(log->hasInfo("Progress saved --> " + path + " (Level 1, Coins 5, XP 0, heroes unlocked 0)")) << log->dump();
 
   // A save that cannot be written says so and leaves what was there.
   fs::remove(path);

@@ -1,6 +1,7 @@
 // Settings, files, randomness, the log, application services and the project file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -96,6 +97,32 @@ TEST_F(ServicesTest, AtomicWriteReplacesWholeFilesAndReportsFailure) {
   EXPECT_FALSE(writeFileAtomic(tmp / "dir", "x", &err));
   EXPECT_FALSE(err.empty());
   EXPECT_TRUE(std::filesystem::is_directory(tmp / "dir"));
+}
+
+TEST_F(ServicesTest, AtomicWritesNeverOpenANameAlreadyThere) {
+  // What a killed run whose process id comes round again may leave under a fixed temporary
+  // name ("<name>.tmp<pid>"): a folder in the way, or a second name for another file, which
+  // a write through it would change.
+  const std::string suffix = ".tmp" + std::to_string(::getpid());
+  auto other = tmp / "other.txt";
+  std::ofstream(other) << "someone else's";
+  std::filesystem::create_directories(tmp / ("folder.txt" + suffix));
+  ASSERT_EQ(::link(other.c_str(), (tmp / ("hardlink.txt" + suffix)).c_str()), 0);
+  std::filesystem::create_symlink(other, tmp / ("symlink.txt" + suffix));
+  for (const char* name : {"folder.txt", "hardlink.txt", "symlink.txt"}) {
+    SCOPED_TRACE(name);
+    for (int i = 0; i < 2; ++i) {
+      std::string err;
+      ASSERT_TRUE(writeFileAtomic(tmp / name, "save " + std::to_string(i), &err)) << err;
+      EXPECT_EQ(*readFile(tmp / name), "save " + std::to_string(i));
+    }
+    EXPECT_EQ(*readFile(other), "someone else's");
+  }
+  // Every write took a name of its own and left none behind: only the planted ones are there.
+  int temporaries = 0;
+  for (auto& e : std::filesystem::directory_iterator(tmp))
+    temporaries += e.path().filename().string().find(".tmp") != std::string::npos;
+  EXPECT_EQ(temporaries, 3);
 }
 
 TEST(RandomTest, SeededSequencesRepeatAndRangesHold) {
