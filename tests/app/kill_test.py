@@ -64,16 +64,24 @@ def digest_holds(doc):
     return hashlib.sha256(body.encode()).hexdigest() == doc.get("hashOfSaveData")
 
 
-def read_save():
-    """The save on disk as (Level, Coins, XP, unlocked hero names), None when there is none."""
-    if not os.path.exists(save_path):
-        return None
-    with open(save_path, encoding="utf-8") as f:
+def read_json(path):
+    """The file's JSON document and text, (None, None) when there is no file; a file that is
+    not whole JSON fails the test."""
+    if not os.path.exists(path):
+        return None, None
+    with open(path, encoding="utf-8") as f:
         text = f.read()
     try:
-        doc = json.loads(text)
+        return json.loads(text), text
     except ValueError as e:
-        fail("SavedGame.json is not whole JSON (%s):\n%s" % (e, text[:400]))
+        fail("%s is not whole JSON (%s):\n%s" % (os.path.basename(path), e, text[:400]))
+
+
+def read_save():
+    """The save on disk as (Level, Coins, XP, unlocked hero names), None when there is none."""
+    doc, text = read_json(save_path)
+    if doc is None:
+        return None
     if not isinstance(doc, dict) or not digest_holds(doc):
         fail("SavedGame.json's digest does not hold:\n" + text[:400])
     unlocked = frozenset(p["Name"] for p in doc["players"] if not p["Locked"])
@@ -81,14 +89,9 @@ def read_save():
 
 
 def read_settings():
-    if not os.path.exists(settings_path):
+    doc, _ = read_json(settings_path)
+    if doc is None:
         return {}
-    with open(settings_path, encoding="utf-8") as f:
-        text = f.read()
-    try:
-        doc = json.loads(text)
-    except ValueError as e:
-        fail("settings.json is not whole JSON (%s):\n%s" % (e, text[:400]))
     if not isinstance(doc, dict):
         fail("settings.json is not an object")
     return doc
