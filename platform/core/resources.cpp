@@ -18,16 +18,16 @@
 
 namespace ts {
 
-// Files read ahead of their loads. A job is queued, then taken by a helper or by the load
-// that needs it first; a load that finds it running waits for it.
+// Files read ahead of their loads: assets, and the JSON of templates. A job is queued, then
+// taken by a helper or by the load that needs it first; a load that finds it running waits.
 struct Resources::ReadAhead {
   struct Job {
-    const AssetLoaderInfo* info = nullptr;
-    std::filesystem::path file;
+    std::function<void(Job&)> work;
     bool started = false, done = false;
     std::shared_ptr<void> asset;
     std::string error;
-    std::vector<LogLine> lines;  // what the load logged, written when it is taken
+    std::optional<Json> doc;  // a template's
+    std::vector<LogLine> lines;  // what the work logged, written when it is taken
   };
 
   std::mutex m;
@@ -48,7 +48,7 @@ struct Resources::ReadAhead {
 
   static void run(Job& job) {
     Log::holdOnThisThread(&job.lines);
-    job.asset = job.info->load(job.file, job.error);
+    job.work(job);
     Log::holdOnThisThread(nullptr);
   }
 
@@ -157,7 +157,11 @@ std::shared_ptr<const Template> Resources::templateFromFile(const std::filesyste
     Log::error("template \"", name, "\": cannot read \"", file.string(), "\"");
     return nullptr;
   }
-  auto doc = SceneBuilder::parse(*text, file.string());
+  return templateFromDoc(file, std::move(name), SceneBuilder::parse(*text, file.string()));
+}
+
+std::shared_ptr<const Template> Resources::templateFromDoc(const std::filesystem::path& file, std::string name,
+                                                           std::optional<Json> doc) {
   if (!doc) return nullptr;
   auto objs = doc->find("objects");
   if (objs == doc->end() || !objs->is_array() || objs->size() != 1) {
@@ -197,7 +201,13 @@ std::shared_ptr<const Template> Resources::templateByName(std::string_view name)
     Log::error("template \"", name, "\" not found: no file \"", f.string(), "\"");
     return nullptr;
   }
-  auto t = templateFromFile(f, std::string(name));
+  std::shared_ptr<const Template> t;
+  if (auto job = ahead_ ? ahead_->take(key) : nullptr) {
+    for (const LogLine& line : job->lines) Log::write(line.level, line.text);
+    t = templateFromDoc(f, std::string(name), std::move(job->doc));
+  } else {
+    t = templateFromFile(f, std::string(name));
+  }
   if (t) templates_[key] = t;
   return t;
 }
@@ -301,7 +311,15 @@ void Resources::readAhead(std::string_view sceneText) {
     for (std::string_view q : quotedTexts(text)) {
       if (templateNames.count(q)) {
         if (!seenTemplates.insert(std::string(q)).second) continue;
-        if (auto t = readFile(templatesDir() / (std::string(q) + ".json"))) scan(*t);
+        const std::filesystem::path file = templatesDir() / (std::string(q) + ".json");
+        auto text = readFile(file);
+        if (!text) continue;
+        if (!templates_.count("tpl:" + std::string(q))) {
+          auto job = std::make_shared<ReadAhead::Job>();
+          job->work = [text = *text, file](ReadAhead::Job& j) { j.doc = SceneBuilder::parse(text, file.string()); };
+          found.emplace_back("tpl:" + std::string(q), std::move(job));
+        }
+        scan(*text);
         continue;
       }
       const std::string_view path = q.substr(0, q.find('#'));
@@ -312,8 +330,7 @@ void Resources::readAhead(std::string_view sceneText) {
         if (cache_.count(key)) continue;
         if (auto f = resolve(path, info->extensions)) {
           auto job = std::make_shared<ReadAhead::Job>();
-          job->info = info;
-          job->file = *f;
+          job->work = [load = info->load, file = *f](ReadAhead::Job& j) { j.asset = load(file, j.error); };
           found.emplace_back(std::move(key), std::move(job));
         }
       }

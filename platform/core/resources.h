@@ -94,11 +94,12 @@ class Resources {
   // Resource path an already loaded asset came from ("" when unknown).
   std::string pathOf(const void* asset) const;
 
-  // Starts reading, on a few helper threads, the files of kinds that allow it (models) that
-  // a scene's text names, itself or through the templates it names, in the order it names
-  // them. Their loads then take what was read (or wait for it, or read it themselves when
-  // no helper has started it yet); results and log lines are the same as without. Nothing
-  // is read ahead when the process may run on one core only.
+  // Starts reading, on a few helper threads, what a scene's text names, itself or through
+  // the templates it names, in the order it names them: files of the kinds that allow it
+  // (models, sounds) and the JSON of those templates. Their loads then take what was read
+  // (or wait for it, or read it themselves when no helper has started it yet); results and
+  // log lines are the same as without. Nothing is read ahead when the process may run on
+  // one core only.
   void readAhead(std::string_view sceneText);
 
   template <class T>
@@ -117,6 +118,8 @@ class Resources {
  private:
   static std::unordered_map<std::type_index, AssetLoaderInfo>& loaders();
   std::shared_ptr<const Template> templateFromFile(const std::filesystem::path& file, std::string name);
+  std::shared_ptr<const Template> templateFromDoc(const std::filesystem::path& file, std::string name,
+                                                  std::optional<Json> doc);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;  // type:path -> asset

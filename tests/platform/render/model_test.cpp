@@ -389,15 +389,17 @@ TEST_F(ModelSceneTest, DamagedFilesLoadOrAreRefusedAndNeverCrash) {
   EXPECT_GT(loaded, 0) << "some changes fall where they do no harm (key values, colours)";
 }
 
-// Models a scene names, itself or through its templates, are read ahead on helper threads.
-// A load then gets what it would have read in place: the same model, the same refusal and
-// the same log lines, written where the load is. One read ahead and never asked for goes
-// with the resources.
+// Models a scene names, itself or through its templates, and those templates' JSON are read
+// ahead on helper threads. A load then gets what it would have read in place: the same
+// model or template, the same refusal and the same log lines, written where the load is.
+// What is read ahead and never asked for goes with the resources.
 TEST_F(ModelSceneTest, ModelsReadAheadLoadAsTheyWouldInPlace) {
   writeTemplate("Wrapped", R"({"objects": [{"name": "W", "model": "models/strip"}]})");
+  writeTemplate("Broken", R"({"objects": [{"name": "X", "model": "models/parts"})");
   const std::string scene = R"({"objects": [{"name": "A", "model": "models/parts#Kit.Crate"},
       {"name": "B", "template": "Wrapped"}, {"name": "C", "model": "models/bad_index_range"},
-      {"name": "D", "model": "models/no_such_model"}, {"name": "E", "model": "models/bad_deep_json"}]})";
+      {"name": "D", "model": "models/no_such_model"}, {"name": "E", "model": "models/bad_deep_json"},
+      {"name": "F", "template": "Broken"}]})";
   auto loadAll = [&](bool ahead) {
     Resources resources(root);
     LogCapture lines;
@@ -412,10 +414,14 @@ TEST_F(ModelSceneTest, ModelsReadAheadLoadAsTheyWouldInPlace) {
         got += " refused";
       got += "\n";
     }
+    for (const char* name : {"Broken", "Wrapped"})
+      if (auto t = resources.templateByName(name)) got += t->name + ": " + t->doc.dump() + "\n";
     return got + lines.dump();
   };
   const std::string inPlace = loadAll(false);
   EXPECT_NE(inPlace.find("index 7 names a vertex it does not have"), std::string::npos) << inPlace;
+  EXPECT_NE(inPlace.find("Wrapped: "), std::string::npos) << inPlace;
+  EXPECT_NE(inPlace.find("E scene \""), std::string::npos) << "the broken template's parse error\n" << inPlace;
   EXPECT_EQ(loadAll(true), inPlace);
   // The whole scene through the engine: built as before, the bad model refused.
   EXPECT_FALSE(tryScene(scene));
