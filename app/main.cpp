@@ -1,6 +1,7 @@
 // titanshift: transforming robot heroes in a city.
 
 #include <cstdio>
+#include <malloc.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ std::string windowError(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The start reads and frees many large buffers (model files, their decoded arrays, JSON
+  // texts). Kept in the heap rather than mapped and unmapped one by one, their pages are
+  // faulted in once and used again by the next file.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto parsed = parseCommandLine(args, error);

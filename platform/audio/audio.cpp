@@ -233,16 +233,21 @@ void AudioSource::reflect(Reflect<AudioSource>& r) {
 namespace {
 void registerClipLoader() {
   if (Resources::hasLoader(typeid(AudioClip))) return;
-  Resources::registerLoader<AudioClip>(AssetLoaderInfo{
-      {".wav"}, [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<void> {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-          error = "cannot open the file";
-          return nullptr;
-        }
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return AudioClip::fromWav(std::move(bytes), file.stem().string(), error);
-      }});
+  AssetLoaderInfo clips{{".wav"}, [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<void> {
+                          std::ifstream in(file, std::ios::binary | std::ios::ate);
+                          if (!in) {
+                            error = "cannot open the file";
+                            return nullptr;
+                          }
+                          // In one read at the file's size.
+                          std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+                          in.seekg(0);
+                          in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                          bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+                          return AudioClip::fromWav(std::move(bytes), file.stem().string(), error);
+                        }};
+  clips.anyThread = true;  // the file and SDL's decoder only, no device
+  Resources::registerLoader<AudioClip>(std::move(clips));
 }
 }  // namespace
 

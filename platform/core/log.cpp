@@ -15,6 +15,7 @@ LogState& state() {
   static LogState s;
   return s;
 }
+thread_local std::vector<LogLine>* held = nullptr;
 }  // namespace
 
 char logLevelLetter(LogLevel level) {
@@ -27,6 +28,10 @@ char logLevelLetter(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
+  if (held) {
+    held->push_back({level, std::string(text)});
+    return;
+  }
   LogState& s = state();
   if (level == LogLevel::Error) ++s.errors;
   if (s.console) {
@@ -45,6 +50,7 @@ void Log::removeSink(LogSink* sink) {
 void Log::setConsole(bool on) { state().console = on; }
 bool Log::console() { return state().console; }
 int Log::errorCount() { return state().errors; }
+void Log::holdOnThisThread(std::vector<LogLine>* into) { held = into; }
 
 struct FileLogSink::Impl {
   FILE* f = nullptr;

@@ -55,6 +55,10 @@ class Log {
   static bool console();
   // Error lines written since process start (the loop driver reads it for exit codes).
   static int errorCount();
+  // While set, this thread's lines are kept in `into` instead of being written: work done
+  // on a helper thread hands them to the main thread, which writes them where the work's
+  // result is taken. nullptr writes again.
+  static void holdOnThisThread(std::vector<LogLine>* into);
 };
 
 // Appends every entry to a file, one line each, flushed per line so a crash keeps the log.

@@ -51,11 +51,17 @@ struct AssetLoaderInfo {
   // are read once); on failure returns nullptr and sets `error`, or leaves it empty when
   // the failure was an asset of the file that reported itself.
   std::function<std::shared_ptr<void>(Resources& resources, const AssetPart& part, std::string& error)> loadPart;
+  // True when `load` may run on a helper thread: it reads its file and builds what it
+  // returns, touching nothing shared. Such files can be read ahead (Resources::readAhead).
+  bool anyThread = false;
 };
 
 class Resources {
  public:
   explicit Resources(std::filesystem::path dataRoot);
+  ~Resources();
+  Resources(const Resources&) = delete;
+  Resources& operator=(const Resources&) = delete;
 
   const std::filesystem::path& dataRoot() const { return root_; }
   std::filesystem::path resourcesDir() const { return root_ / "resources"; }
@@ -88,6 +94,14 @@ class Resources {
   // Resource path an already loaded asset came from ("" when unknown).
   std::string pathOf(const void* asset) const;
 
+  // Starts reading, on a few helper threads, what a scene's text names, itself or through
+  // the templates it names, in the order it names them: files of the kinds that allow it
+  // (models, sounds) and the JSON of those templates. Their loads then take what was read
+  // (or wait for it, or read it themselves when no helper has started it yet); results and
+  // log lines are the same as without. Nothing is read ahead when the process may run on
+  // one core only.
+  void readAhead(std::string_view sceneText);
+
   template <class T>
   static void registerLoader(AssetLoaderInfo info) {
     loaders()[std::type_index(typeid(T))] = std::move(info);
@@ -104,11 +118,15 @@ class Resources {
  private:
   static std::unordered_map<std::type_index, AssetLoaderInfo>& loaders();
   std::shared_ptr<const Template> templateFromFile(const std::filesystem::path& file, std::string name);
+  std::shared_ptr<const Template> templateFromDoc(const std::filesystem::path& file, std::string name,
+                                                  std::optional<Json> doc);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;  // type:path -> asset
   std::unordered_map<const void*, std::string> paths_;
   std::unordered_map<std::string, std::shared_ptr<const Template>> templates_;
+  struct ReadAhead;
+  std::unique_ptr<ReadAhead> ahead_;  // the helper threads, when a scene started them
 };
 
 // Asset fields: the resource path as text, or null.

@@ -60,6 +60,7 @@ bool SceneManager::loadNow(std::string_view nameOrFile) {
     fail("scene \"" + *file + "\" cannot be read");
     return false;
   }
+  engine_.resources().readAhead(*text);
   auto doc = SceneBuilder::parse(*text, *file);
   if (!doc) {
     fail("scene \"" + name + "\" not loaded");
@@ -143,6 +144,7 @@ void SceneManager::processPending() {
           failAsync("scene \"" + *file + "\" cannot be read");
           break;
         }
+        engine_.resources().readAhead(*a->text_);
         a->progress_ = 0.3f;
         a->stage_ = 1;
         break;

@@ -242,10 +242,11 @@ std::shared_ptr<Template> Model::makeTemplate(const std::string& resourcePath, s
 
 void registerModelLoaders() {
   const std::vector<std::string> glb = {".glb"};
-  Resources::registerLoader<Model>(AssetLoaderInfo{
-      glb, [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<void> {
-        return Model::loadFile(file, error);
-      }});
+  AssetLoaderInfo models{glb, [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<void> {
+                           return Model::loadFile(file, error);
+                         }};
+  models.anyThread = true;  // a model file is read and decoded on its own; its GPU side comes at first draw
+  Resources::registerLoader<Model>(std::move(models));
   Resources::registerPartLoader<Template>(glb, templatePart);
   Resources::registerPartLoader<Mesh>(glb, meshPart);
   Resources::registerPartLoader<Material>(glb, materialPart);

@@ -389,6 +389,46 @@ TEST_F(ModelSceneTest, DamagedFilesLoadOrAreRefusedAndNeverCrash) {
   EXPECT_GT(loaded, 0) << "some changes fall where they do no harm (key values, colours)";
 }
 
+// Models a scene names, itself or through its templates, and those templates' JSON are read
+// ahead on helper threads. A load then gets what it would have read in place: the same
+// model or template, the same refusal and the same log lines, written where the load is.
+// What is read ahead and never asked for goes with the resources.
+TEST_F(ModelSceneTest, ModelsReadAheadLoadAsTheyWouldInPlace) {
+  writeTemplate("Wrapped", R"({"objects": [{"name": "W", "model": "models/strip"}]})");
+  writeTemplate("Broken", R"({"objects": [{"name": "X", "model": "models/parts"})");
+  const std::string scene = R"({"objects": [{"name": "A", "model": "models/parts#Kit.Crate"},
+      {"name": "B", "template": "Wrapped"}, {"name": "C", "model": "models/bad_index_range"},
+      {"name": "D", "model": "models/no_such_model"}, {"name": "E", "model": "models/bad_deep_json"},
+      {"name": "F", "template": "Broken"}]})";
+  auto loadAll = [&](bool ahead) {
+    Resources resources(root);
+    LogCapture lines;
+    if (ahead) resources.readAhead(scene);
+    std::string got;
+    for (const char* name : {"models/strip", "models/bad_index_range", "models/parts", "models/no_such_model"}) {
+      got += std::string(name) + ":";
+      if (auto m = resources.load<Model>(name))
+        for (const auto& node : m->nodes)
+          got += " " + node.path + (node.mesh >= 0 ? "#" + std::to_string(m->meshes[static_cast<size_t>(node.mesh)].size()) : "");
+      else
+        got += " refused";
+      got += "\n";
+    }
+    for (const char* name : {"Broken", "Wrapped"})
+      if (auto t = resources.templateByName(name)) got += t->name + ": " + t->doc.dump() + "\n";
+    return got + lines.dump();
+  };
+  const std::string inPlace = loadAll(false);
+  EXPECT_NE(inPlace.find("index 7 names a vertex it does not have"), std::string::npos) << inPlace;
+  EXPECT_NE(inPlace.find("Wrapped: "), std::string::npos) << inPlace;
+  EXPECT_NE(inPlace.find("E scene \""), std::string::npos) << "the broken template's parse error\n" << inPlace;
+  EXPECT_EQ(loadAll(true), inPlace);
+  // The whole scene through the engine: built as before, the bad model refused.
+  EXPECT_FALSE(tryScene(scene));
+  EXPECT_TRUE(log->hasError("object \"C\": model \"models/bad_index_range\" cannot be loaded")) << log->dump();
+  EXPECT_TRUE(world().roots().empty());
+}
+
 // The committed fixtures are what the generator makes, so that the tests' account of what
 // each file holds stays true.
 TEST_F(ModelSceneTest, FixturesAreWhatTheGeneratorMakes) {
