@@ -123,7 +123,7 @@ class Component {
   bool enabled_ = true;
   bool created_ = false;     // onCreate ran
   bool started_ = false;     // onStart ran
-  bool startQueued_ = false;
+  int startSlot_ = -1;       // place in the engine's start queue; -1 when not queued
   bool liveEnabled_ = false; // onEnable ran without a matching onDisable
   bool destroyed_ = false;   // destroy called on it or its object
   // Slots in the engine's physics, frame and late-frame lists; -1 when not listed.

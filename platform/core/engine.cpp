@@ -75,8 +75,8 @@ Engine::~Engine() {
 static constexpr int kPhysicsList = 0, kFrameList = 1, kLateList = 2;
 
 void Engine::componentCameOn(Component& c) {
-  if (!c.started_ && !c.startQueued_) {
-    c.startQueued_ = true;
+  if (!c.started_ && c.startSlot_ < 0) {
+    c.startSlot_ = static_cast<int>(startQueue_.size());
     startQueue_.push_back(&c);
   }
   auto add = [&](std::vector<Component*>& list, int which, bool wants) {
@@ -98,10 +98,11 @@ void Engine::componentWentOff(Component& c) {
     c.slot_[i] = -1;
     listsDirty_ = true;
   }
-  if (c.startQueued_) {
-    for (auto& q : startQueue_)
-      if (q == &c) q = nullptr;
-    c.startQueued_ = false;
+  // By its slot, not a search: a scene unloaded before its first frame takes every one of
+  // its components off the queue, and a search made that quadratic.
+  if (c.startSlot_ >= 0) {
+    startQueue_[static_cast<size_t>(c.startSlot_)] = nullptr;
+    c.startSlot_ = -1;
   }
 }
 
@@ -165,12 +166,15 @@ void Engine::eachSystem(int hook, Fn&& fn) {
 
 void Engine::runStarts() {
   // Starts may enable more components; they start in this same phase.
-  for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
-    for (Component* c : queue) {
+  // The queue is walked in place (a start may add to it, which can move it: hence indices),
+  // in rounds of what was queued when the round began.
+  size_t next = 0;
+  for (int round = 0; round < 16 && next < startQueue_.size(); ++round) {
+    for (const size_t end = startQueue_.size(); next < end; ++next) {
+      Component* c = startQueue_[next];
       if (!c) continue;
-      c->startQueued_ = false;
+      startQueue_[next] = nullptr;
+      c->startSlot_ = -1;
       if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
       if (profile_.detailNow) {
@@ -184,6 +188,10 @@ void Engine::runStarts() {
       }
     }
   }
+  // What is still queued after the last round starts in the next frame.
+  startQueue_.erase(startQueue_.begin(), startQueue_.begin() + static_cast<std::ptrdiff_t>(next));
+  for (size_t i = 0; i < startQueue_.size(); ++i)
+    if (startQueue_[i]) startQueue_[i]->startSlot_ = static_cast<int>(i);
 }
 
 // ---- The frame ----
