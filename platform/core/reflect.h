@@ -312,7 +312,6 @@ struct Codec<ObjectRef> {
 template <class T>
 struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static void read(const Json& j, Ref<T>& v, LoadContext& ctx) {
-    ObjectRef o;
     v.reset();
     Ref<T>* dst = &v;
     readObjectRef(j, ctx, [dst, &ctx](GameObject* obj, LoadContext& c) {
