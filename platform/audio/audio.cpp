@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 
@@ -234,17 +233,12 @@ namespace {
 void registerClipLoader() {
   if (Resources::hasLoader(typeid(AudioClip))) return;
   AssetLoaderInfo clips{{".wav"}, [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<void> {
-                          std::ifstream in(file, std::ios::binary | std::ios::ate);
-                          if (!in) {
+                          auto bytes = readFileBytes(file);
+                          if (!bytes) {
                             error = "cannot open the file";
                             return nullptr;
                           }
-                          // In one read at the file's size.
-                          std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-                          in.seekg(0);
-                          in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                          bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-                          return AudioClip::fromWav(std::move(bytes), file.stem().string(), error);
+                          return AudioClip::fromWav(std::move(*bytes), file.stem().string(), error);
                         }};
   clips.anyThread = true;  // the file and SDL's decoder only, no device
   Resources::registerLoader<AudioClip>(std::move(clips));

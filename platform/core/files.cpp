@@ -11,42 +11,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace ts {
 
-std::optional<std::string> readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  // One read of the whole file: models and scenes are megabytes at start-up, and a stream
-  // copy grows and copies its buffer several times over.
-  const std::streamoff size = in.tellg();
-  if (size > 0) {
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), size);
-    if (in.gcount() == size) {
-      // Anything written since the size was taken follows.
-      std::ostringstream rest;
-      if (in.peek() != std::char_traits<char>::eof()) {
-        rest << in.rdbuf();
-        bytes += rest.str();
-      }
-      return bytes;
-    }
-    in.clear();
-    in.seekg(0);
-  } else {
-    in.clear();  // sizes the system does not know (pipes, /proc) are read as a stream
-    in.seekg(0);
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
-}
-
 namespace {
+
+// One read at the file's size (models, fonts and scenes are megabytes at start-up, and a
+// stream copy grows and copies its buffer several times over), then whatever the size did
+// not tell: files the system gives no size for (/proc) and a file that grew meanwhile.
+template <class Buffer>
+std::optional<Buffer> readWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Buffer out;
+  // The size from the file system: a stream opened at its end cannot seek back on /proc.
+  std::error_code ec;
+  const uintmax_t size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+  if (!ec && size > 0) {
+    out.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+    out.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  }
+  if (!in.bad() && !in.eof()) {
+    in.clear();
+    char chunk[1 << 14];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+      out.insert(out.end(), chunk, chunk + in.gcount());
+  }
+  if (in.bad()) return std::nullopt;
+  return out;
+}
 
 // Flushes a folder's entries (a rename or a new name in it) to disk. A file system that
 // cannot flush folders (EINVAL) keeps them in order by itself.
@@ -82,6 +76,12 @@ int createTemporary(const fs::path& path, fs::path& tmp) {
 }
 
 }  // namespace
+
+std::optional<std::string> readFile(const fs::path& path) { return readWhole<std::string>(path); }
+
+std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path) {
+  return readWhole<std::vector<uint8_t>>(path);
+}
 
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
   auto fail = [&](const std::string& what) {

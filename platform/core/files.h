@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file access and the persistent data directory.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 
 // Reads the whole file; nullopt when it cannot be read.
 std::optional<std::string> readFile(const fs::path& path);
+// The same as bytes, for decoders that take them (fonts, sounds).
+std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path);
 // Writes the whole file atomically: a temporary file of its own ("<name>.tmp<pid>.<n>.<x>",
 // created new, never an existing name) in the same directory, flushed to disk, renamed over
 // the target, and the directory flushed so that the rename outlasts a power cut. On failure

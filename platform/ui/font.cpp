@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <tuple>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/render/texture.h"
 
@@ -92,19 +91,13 @@ Fonts::Face* Fonts::faceAt(int f) const {
 std::unique_ptr<Fonts::Face> Fonts::loadFace(int f) {
   const char* env = std::getenv(kFaceEnv[f]);
   std::string path = env && *env ? env : kFacePaths[f];
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
+  auto bytes = readFileBytes(path);
+  if (!bytes) {
     Log::warn("ui: font file \"", path, "\" not found; texts fall back to the other face");
     return nullptr;
   }
   auto face = std::make_unique<Face>();
-  const std::streamoff size = in.tellg();
-  in.seekg(0);
-  if (size > 0) {
-    face->data.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(face->data.data()), size);
-    if (in.gcount() != size) face->data.clear();
-  }
+  face->data = std::move(*bytes);
   int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
     Log::warn("ui: font file \"", path, "\" could not be read");

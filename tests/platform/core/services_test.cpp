@@ -86,6 +86,18 @@ TEST_F(ServicesTest, LeftoversOfInterruptedWritesAreClearedAtTheNextStart) {
   EXPECT_TRUE(log->hasInfo("settings.json.tmp4242")) << log->dump();
 }
 
+TEST_F(ServicesTest, WholeFilesAreReadWithOrWithoutASize) {
+  // A file of known size, bytes included; a file the system gives no size for (/proc); none.
+  const std::string text(100000, 'x');
+  ASSERT_TRUE(writeFileAtomic(tmp / "big.txt", text));
+  EXPECT_EQ(*readFile(tmp / "big.txt"), text);
+  EXPECT_EQ(readFileBytes(tmp / "big.txt")->size(), text.size());
+  const auto status = readFile("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_NE(status->find("VmRSS"), std::string::npos);
+  EXPECT_FALSE(readFile(tmp / "missing.txt"));
+}
+
 TEST_F(ServicesTest, AtomicWriteReplacesWholeFilesAndReportsFailure) {
   auto file = tmp / "save.txt";
   ASSERT_TRUE(writeFileAtomic(file, "first"));
