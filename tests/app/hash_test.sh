@@ -10,7 +10,7 @@
 #     --seconds 62 --seed 1 --hash --data-dir "$(mktemp -d)"
 # and put the hash it prints here. A hash that changes with no change of the game is a
 # determinism fault: TITANSHIFT_HASH_FRAMES=types on both runs shows where they part.
-pinned=e20308d7355c9802
+pinned=7eaf0babc8a6b24f
 . "$(dirname "$0")/replay_lib.sh" "$1" "$2"
 
 run() {  # run NAME [ENV...]: one run into $work/NAME.*

@@ -784,7 +784,7 @@ INTROS = [
     "Time to drive! Take the car to the crossing, then race for the finish arch.",
     "Shooters hold the checkpoint. Pick the gun, aim with R and clear the street.",
     "The whole squad is here. Swap heroes with Tab: each pad wants its own hero.",
-    "A storm is brewing. Walk the tornado into the crossing and let it do the work.",
+    "A storm is brewing. Walk the tornado into the plaza and let it do the work.",
     "Brawlers first, then the last wave. Only the giant can stand against that.",
 ]
 TYPE_PAUSE = 0.04  # seconds after each typed letter
